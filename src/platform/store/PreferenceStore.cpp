@@ -108,7 +108,9 @@ bool PreferenceStore::Open() {
     };
     if (rc != SQLITE_OK) return fail(rc, "open");
     sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_timeout(m_db, 2000);
+    // Only another process can hold the write lock (the checkpoint thread never takes it): wait
+    // a little for it rather than fail, but never long enough to freeze the game.
+    sqlite3_busy_timeout(m_db, 100);
 
     // journal_mode is the first statement that reads the file: a file that is no database fails here.
     sqlite3_stmt* stmt = nullptr;
@@ -446,6 +448,10 @@ void PreferenceStore::CheckpointLoop() {
         return;
     }
     sqlite3_busy_timeout(db, 1000);
+    // A connection learns that the file is in WAL mode when it first reads it; until then a
+    // checkpoint call does nothing at all.
+    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
+        m_backgroundError.store(sqlite3_extended_errcode(db));
 
     const auto interval = std::chrono::duration<double>(m_options.checkpointIntervalSeconds);
     std::unique_lock lock(m_mutex);

@@ -1,0 +1,364 @@
+// The preference store against a real SQLite file in a temporary folder.
+#include "platform/store/PreferenceStore.h"
+#include "platform/core/Log.h"
+#include "platform/store/Prefs.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sqlite3.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using eng::PreferenceStore;
+
+namespace {
+
+class StoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/stuntcar-store-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        m_dir = tmpl;
+        m_path = (m_dir / "prefs.db").string();
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+    static std::string ReadFile(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static void WriteFile(const fs::path& p, const std::string& bytes) {
+        std::ofstream out(p, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    /// Files in the folder whose name starts with "prefs.db.corrupt-".
+    std::vector<fs::path> MovedAside() const {
+        std::vector<fs::path> out;
+        for (auto& e : fs::directory_iterator(m_dir))
+            if (e.path().filename().string().rfind("prefs.db.corrupt-", 0) == 0) out.push_back(e.path());
+        return out;
+    }
+
+    fs::path m_dir;
+    std::string m_path;
+};
+
+TEST_F(StoreTest, ValuesSurviveReopening) {
+    {
+        PreferenceStore store(m_path);
+        ASSERT_TRUE(store.IsPersistent());
+        EXPECT_TRUE(store.SetInt("TotalCoins", 12500));
+        EXPECT_TRUE(store.SetInt("LockLevelID1", 0));
+        EXPECT_TRUE(store.SetInt("Negative", -7));
+        EXPECT_TRUE(store.SetFloat("BMinutes3", 1.0f));
+        EXPECT_TRUE(store.SetFloat("BSeconds3", 0.1f));
+        EXPECT_TRUE(store.SetString("From", "Home"));
+        EXPECT_TRUE(store.SetString("Empty", ""));
+        EXPECT_TRUE(store.SetString("Bytes", std::string("a\0b", 3)));
+        EXPECT_TRUE(store.SetInt("TotalCoins", 12000)); // overwrite
+    }
+    PreferenceStore store(m_path);
+    EXPECT_EQ(store.GetInt("TotalCoins"), 12000);
+    EXPECT_EQ(store.GetInt("LockLevelID1", 1), 0);
+    EXPECT_EQ(store.GetInt("Negative"), -7);
+    EXPECT_EQ(store.GetFloat("BMinutes3"), 1.0f);
+    EXPECT_EQ(store.GetFloat("BSeconds3"), 0.1f);
+    EXPECT_EQ(store.GetString("From"), "Home");
+    EXPECT_EQ(store.GetString("Empty", "x"), "");
+    EXPECT_EQ(store.GetString("Bytes"), std::string("a\0b", 3));
+    EXPECT_EQ(store.size(), 8u);
+
+    // The dump lists keys in order, numbers as numbers (floats in their short form).
+    nlohmann::json dump = store.Dump();
+    EXPECT_EQ(dump.dump(), R"({"BMinutes3":1.0,"BSeconds3":0.1,"Bytes":"a\u0000b","Empty":"","From":"Home",)"
+                           R"("LockLevelID1":0,"Negative":-7,"TotalCoins":12000})");
+}
+
+TEST_F(StoreTest, WritesOfAChildProcessSurviveItsDeath) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // The child writes and dies at once: no destructor, no close, no checkpoint.
+        auto* store = new PreferenceStore(m_path);
+        bool ok = store->SetInt("TotalCoins", 777) && store->SetString("From", "Level");
+        store->Atomic([&] {
+            store->SetInt("Car4", 3);
+            store->SetInt("CarID", 4);
+        });
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    PreferenceStore store(m_path);
+    EXPECT_EQ(store.GetInt("TotalCoins"), 777);
+    EXPECT_EQ(store.GetString("From"), "Level");
+    EXPECT_EQ(store.GetInt("Car4"), 3);
+    EXPECT_EQ(store.GetInt("CarID"), 4);
+}
+
+TEST_F(StoreTest, MissingKeysAndOtherKindsGiveTheReadersDefault) {
+    PreferenceStore store(m_path);
+    store.SetInt("Sound", 0);
+    store.SetFloat("BMinutes0", 2.f);
+    store.SetString("displayAd", "Admob");
+
+    // Never written: each reader's own default.
+    EXPECT_EQ(store.GetInt("GameOverCount_L3", 2), 2);
+    EXPECT_EQ(store.GetInt("TotalCoins"), 0);
+    EXPECT_EQ(store.GetFloat("SSeconds9"), 0.f);
+    EXPECT_EQ(store.GetString("From", "Splash"), "Splash");
+    EXPECT_EQ(store.GetString("HaveAd", "0"), "0");
+
+    // Written as one kind, read as another: the default, not a conversion.
+    EXPECT_EQ(store.GetString("Sound", "def"), "def");
+    EXPECT_EQ(store.GetFloat("Sound", 9.f), 9.f);
+    EXPECT_EQ(store.GetInt("BMinutes0", 5), 5);
+    EXPECT_EQ(store.GetString("BMinutes0", "x"), "x");
+    EXPECT_EQ(store.GetInt("displayAd", 1), 1);
+    EXPECT_EQ(store.GetInt("Sound", 1), 0);
+
+    // Writing another kind replaces the key, also on disk.
+    store.SetString("Sound", "on");
+    EXPECT_EQ(store.GetInt("Sound", 1), 1);
+    EXPECT_EQ(store.GetString("Sound"), "on");
+}
+
+TEST_F(StoreTest, KindReplacementPersists) {
+    {
+        PreferenceStore store(m_path);
+        store.SetInt("Key", 5);
+        store.SetFloat("Key", 2.5f);
+        store.SetFloat("NaN", std::nanf(""));
+    }
+    PreferenceStore store(m_path);
+    EXPECT_EQ(store.KindOf("Key"), PreferenceStore::Kind::Float);
+    EXPECT_EQ(store.GetFloat("Key"), 2.5f);
+    EXPECT_EQ(store.GetInt("Key", -1), -1);
+    EXPECT_TRUE(std::isnan(store.GetFloat("NaN", 0.f)));
+}
+
+TEST_F(StoreTest, AGroupThatThrowsAppliesNothing) {
+    {
+        PreferenceStore store(m_path);
+        store.SetInt("TotalCoins", 100);
+        EXPECT_THROW(store.Atomic([&] {
+            store.SetInt("TotalCoins", 40); // a purchase: coins and the item
+            store.SetInt("Car3", 3);
+            store.SetString("From", "Home");
+            throw std::runtime_error("purchase failed");
+        }),
+                     std::runtime_error);
+        EXPECT_FALSE(store.InAtomic());
+        EXPECT_EQ(store.GetInt("TotalCoins"), 100);
+        EXPECT_FALSE(store.KindOf("Car3").has_value());
+        EXPECT_FALSE(store.KindOf("From").has_value());
+        // The store takes writes normally after the failed group.
+        EXPECT_TRUE(store.SetInt("Sound", 1));
+    }
+    PreferenceStore store(m_path);
+    EXPECT_EQ(store.GetInt("TotalCoins"), 100);
+    EXPECT_FALSE(store.KindOf("Car3").has_value());
+    EXPECT_EQ(store.GetInt("Sound"), 1);
+}
+
+TEST_F(StoreTest, AGroupCommitsAllItsWritesAndNestedGroupsJoinIt) {
+    {
+        PreferenceStore store(m_path);
+        store.SetInt("TotalCoins", 100);
+        store.Atomic([&] {
+            store.SetInt("TotalCoins", 40);
+            store.Atomic([&] { store.SetInt("Car3", 3); }); // joins the outer group
+            try {
+                store.Atomic([&] {
+                    store.SetInt("Car4", 3);
+                    store.SetInt("TotalCoins", 0);
+                    throw std::runtime_error("inner");
+                });
+            } catch (const std::runtime_error&) {
+            }
+            // The failed inner group left nothing behind; the outer one goes on.
+            EXPECT_EQ(store.GetInt("TotalCoins"), 40);
+            EXPECT_FALSE(store.KindOf("Car4").has_value());
+            store.SetInt("CarID", 3);
+        });
+    }
+    PreferenceStore store(m_path);
+    EXPECT_EQ(store.GetInt("TotalCoins"), 40);
+    EXPECT_EQ(store.GetInt("Car3"), 3);
+    EXPECT_EQ(store.GetInt("CarID"), 3);
+    EXPECT_FALSE(store.KindOf("Car4").has_value());
+}
+
+TEST_F(StoreTest, FailedWritesAreReportedAndUndoTheirGroup) {
+    {
+        // A trigger in the file refuses one key: the way to make a real write fail.
+        PreferenceStore create(m_path);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(m_path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'Bad'"
+                           " BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    {
+        PreferenceStore store(m_path);
+        store.SetInt("TotalCoins", 100);
+        eng::LogCapture log;
+        EXPECT_FALSE(store.SetInt("Bad", 1)); // alone: reported, kept for this run
+        EXPECT_TRUE(log.Contains("Cannot write preference \"Bad\""));
+        EXPECT_EQ(store.GetInt("Bad"), 1);
+
+        EXPECT_THROW(store.Atomic([&] {
+            store.SetInt("TotalCoins", 0);
+            store.SetInt("Bad", 2);
+            store.SetInt("Car2", 3); // never reached
+        }),
+                     eng::StoreError);
+        EXPECT_EQ(store.GetInt("TotalCoins"), 100);
+        EXPECT_EQ(store.GetInt("Bad"), 1);
+        EXPECT_FALSE(store.KindOf("Car2").has_value());
+    }
+    PreferenceStore store(m_path);
+    EXPECT_EQ(store.GetInt("TotalCoins"), 100);
+    EXPECT_FALSE(store.KindOf("Bad").has_value());
+}
+
+TEST_F(StoreTest, AGroupThatCannotStartChangesNothing) {
+    PreferenceStore store(m_path);
+    store.SetInt("TotalCoins", 100);
+    // Another process holds the write lock.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(m_path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    bool ran = false;
+    EXPECT_THROW(store.Atomic([&] { ran = true; }), eng::StoreError);
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(store.InAtomic());
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    store.Atomic([&] { store.SetInt("TotalCoins", 0); });
+    EXPECT_EQ(store.GetInt("TotalCoins", -1), 0);
+}
+
+struct Damage {
+    const char* name;
+    bool validHeader; // true: a real database with a scribbled page; false: garbage from the start
+};
+
+TEST_F(StoreTest, ADamagedFileIsMovedAsideAndTheGameStartsEmpty) {
+    for (Damage damage : {Damage{"garbage", false}, Damage{"scribbled page", true}}) {
+        SCOPED_TRACE(damage.name);
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        if (damage.validHeader) {
+            {
+                PreferenceStore store(m_path);
+                for (int i = 0; i < 300; ++i)
+                    store.SetString("key" + std::to_string(i), std::string(100, 'v'));
+            }
+            std::string bytes = ReadFile(m_path);
+            ASSERT_GT(bytes.size(), 3 * 4096u);
+            for (size_t i = 4096 + 8; i < 3 * 4096; ++i)
+                bytes[i] = static_cast<char>(0xA5);
+            WriteFile(m_path, bytes);
+        } else {
+            std::string garbage;
+            for (int i = 0; i < 5000; ++i)
+                garbage += static_cast<char>((i * 7919) & 0xff);
+            WriteFile(m_path, garbage);
+        }
+        const std::string original = ReadFile(m_path);
+
+        eng::LogCapture log;
+        {
+            PreferenceStore store(m_path);
+            EXPECT_TRUE(log.Contains("is damaged")) << (log.lines().empty() ? "" : log.lines()[0]);
+            EXPECT_TRUE(store.IsPersistent());
+            EXPECT_EQ(store.size(), 0u);
+            auto aside = MovedAside();
+            ASSERT_EQ(aside.size(), 1u);
+            EXPECT_EQ(aside[0].string(), store.movedAsidePath());
+            EXPECT_TRUE(log.Contains(store.movedAsidePath()));
+            EXPECT_EQ(ReadFile(aside[0]), original); // kept as it was
+            EXPECT_TRUE(store.SetInt("TotalCoins", 5));
+        }
+        PreferenceStore store(m_path);
+        EXPECT_EQ(store.GetInt("TotalCoins"), 5);
+        EXPECT_EQ(MovedAside().size(), 1u);
+    }
+}
+
+TEST_F(StoreTest, AFileThatCannotBeOpenedLeavesAWorkingMemoryStore) {
+    fs::create_directories(m_path); // a folder where the file should be
+    eng::LogCapture log;
+    PreferenceStore store(m_path);
+    EXPECT_TRUE(log.Contains("Cannot open preference store"));
+    EXPECT_FALSE(store.IsPersistent());
+    EXPECT_TRUE(fs::is_directory(m_path)); // untouched
+    EXPECT_TRUE(MovedAside().empty());
+    EXPECT_TRUE(store.SetInt("TotalCoins", 3));
+    EXPECT_EQ(store.GetInt("TotalCoins"), 3);
+    store.Atomic([&] { store.SetInt("Car1", 3); });
+    EXPECT_EQ(store.GetInt("Car1"), 3);
+}
+
+TEST_F(StoreTest, TheBackgroundThreadKeepsTheWalSmall) {
+    PreferenceStore::Options options;
+    options.checkpointPages = 16;
+    PreferenceStore store(m_path, options);
+    // 200 frames with 10 writes each (far more than the game makes); every commit adds a WAL page.
+    for (int frame = 0; frame < 200; ++frame) {
+        for (int i = 0; i < 10; ++i)
+            store.SetInt("key" + std::to_string(i), frame);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_GT(store.backgroundCheckpoints(), 0);
+    // Without checkpoints the WAL would hold 2000 pages (8 MB).
+    EXPECT_LT(fs::file_size(m_path + "-wal"), 4u << 20);
+}
+
+TEST(PrefsFacade, WorksWithAndWithoutAnInstalledStore) {
+    eng::Prefs::Use(nullptr);
+    ASSERT_FALSE(eng::Prefs::HasStore());
+    EXPECT_EQ(eng::Prefs::GetInt("facade.coins", 7), 7);
+    EXPECT_EQ(eng::Prefs::GetString("facade.from", "Splash"), "Splash");
+    {
+        eng::LogCapture log;
+        eng::Prefs::SetInt("facade.coins", 1);
+        eng::Prefs::SetFloat("facade.time", 2.f);
+        EXPECT_LE(log.Count("No preference store installed"), 1u); // once per process
+        EXPECT_EQ(eng::Prefs::GetInt("facade.coins", 7), 1);
+    }
+
+    PreferenceStore store{std::string()};
+    eng::Prefs::Use(&store);
+    EXPECT_TRUE(eng::Prefs::HasStore());
+    EXPECT_EQ(eng::Prefs::GetInt("facade.coins", 7), 7); // the installed store is a different one
+    eng::Prefs::SetString("From", "Home");
+    EXPECT_THROW(eng::Prefs::Atomic([] {
+                     eng::Prefs::SetInt("TotalCoins", 10);
+                     throw std::runtime_error("x");
+                 }),
+                 std::runtime_error);
+    EXPECT_EQ(store.GetString("From"), "Home");
+    EXPECT_FALSE(store.KindOf("TotalCoins").has_value());
+    eng::Prefs::Use(nullptr);
+}
+
+} // namespace
