@@ -1,0 +1,234 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <tuple>
+
+#include "platform/physics/BulletMath.h"
+#include "platform/physics/WheelSet.h"
+
+namespace eng::physics {
+
+namespace {
+
+Body* BodyOf(const btCollisionObject* o) { return o ? static_cast<Body*>(o->getUserPointer()) : nullptr; }
+
+/// Which pairs the broadphase keeps: at least one dynamic side, or a trigger meeting a kinematic body.
+struct PairFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        Body* a = BodyOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
+        Body* b = BodyOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
+        if (!a || !b)
+            return (p0->m_collisionFilterGroup & p1->m_collisionFilterMask) &&
+                   (p1->m_collisionFilterGroup & p0->m_collisionFilterMask);
+        if (a->type() == BodyType::Dynamic || b->type() == BodyType::Dynamic) return true;
+        bool kinematic = a->type() == BodyType::Kinematic || b->type() == BodyType::Kinematic;
+        return kinematic && (a->isTrigger() || b->isTrigger());
+    }
+};
+
+struct QueryRay : btCollisionWorld::ClosestRayResultCallback {
+    RayQuery query;
+    int child = -1;
+    QueryRay(const btVector3& from, const btVector3& to, const RayQuery& q)
+        : ClosestRayResultCallback(from, to), query(q) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        Body* body = BodyOf(obj);
+        if (query.ignore && body == query.ignore) return false;
+        if (!query.hitTriggers && !obj->hasContactResponse()) return false;
+        return true;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+        child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
+    }
+};
+
+} // namespace
+
+bool PhysicsWorld::Pair::operator<(const Pair& o) const {
+    return std::tuple(a->id(), childA, b->id(), childB) < std::tuple(o.a->id(), o.childA, o.b->id(), o.childB);
+}
+
+bool PhysicsWorld::Pair::SameAs(const Pair& o) const {
+    return a == o.a && b == o.b && childA == o.childA && childB == o.childB;
+}
+
+PhysicsWorld::PhysicsWorld()
+    : m_config(std::make_unique<btDefaultCollisionConfiguration>()),
+      m_dispatcher(std::make_unique<btCollisionDispatcher>(m_config.get())),
+      m_broadphase(std::make_unique<btDbvtBroadphase>()),
+      m_solver(std::make_unique<btSequentialImpulseConstraintSolver>()), m_filter(std::make_unique<PairFilter>()) {
+    m_broadphase->getOverlappingPairCache()->setOverlapFilterCallback(m_filter.get());
+    m_world = std::make_unique<btDiscreteDynamicsWorld>(m_dispatcher.get(), m_broadphase.get(), m_solver.get(),
+                                                        m_config.get());
+    m_world->setGravity(ToBt(m_gravity));
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    for (auto& b : m_bodies) {
+        if (b->m_wheels) m_world->removeAction(b->m_wheels.get());
+        m_world->removeRigidBody(b->bt());
+    }
+    m_bodies.clear();
+}
+
+Body& PhysicsWorld::CreateBody(const BodyDesc& desc) {
+    std::unique_ptr<Body> body(new Body(*this, m_nextId++, desc));
+    body->m_index = m_bodies.size();
+    m_world->addRigidBody(body->bt());
+    m_bodies.push_back(std::move(body));
+    return *m_bodies.back();
+}
+
+void PhysicsWorld::DestroyBody(Body& body) {
+    if (&body.world() != this || body.m_index >= m_bodies.size() || m_bodies[body.m_index].get() != &body) return;
+    if (body.m_wheels) m_world->removeAction(body.m_wheels.get());
+    body.SetInterpolate(false);
+    std::erase_if(m_pairs, [&](const Pair& p) { return p.a == &body || p.b == &body; });
+    std::erase_if(m_events, [&](const ContactEvent& e) { return e.a.body == &body || e.b.body == &body; });
+    for (auto& other : m_bodies)
+        if (other->m_wheels) other->m_wheels->ForgetGround(body);
+    m_world->removeRigidBody(body.bt());
+    size_t i = body.m_index;
+    if (i + 1 != m_bodies.size()) {
+        std::swap(m_bodies[i], m_bodies.back());
+        m_bodies[i]->m_index = i;
+    }
+    m_bodies.pop_back();
+}
+
+void PhysicsWorld::SetGravity(const Vector3& g) {
+    m_gravity = g;
+    m_world->setGravity(ToBt(g));
+    for (auto& b : m_bodies)
+        if (b->type() == BodyType::Dynamic) b->UpdateMassProps();
+}
+
+void PhysicsWorld::Step(float dt) {
+    if (dt <= 0) return;
+    for (Body* b : m_interpolated) b->SavePreviousPose();
+    m_world->stepSimulation(dt, 0, dt);
+    ++m_stepCount;
+    CollectEvents();
+}
+
+ColliderRef PhysicsWorld::RefOf(const void* collisionObject, int bulletChildIndex) {
+    Body* body = BodyOf(static_cast<const btCollisionObject*>(collisionObject));
+    if (!body) return {};
+    ColliderRef ref;
+    ref.body = body;
+    ref.child = body->MapChildIndex(bulletChildIndex);
+    ref.collider = body->colliderUser(ref.child);
+    ref.bodyUser = body->user();
+    return ref;
+}
+
+bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, RayHit& hit,
+                           const RayQuery& query) const {
+    Vector3 dir = direction.normalized();
+    if (dir.sqrMagnitude() == 0 || !(maxDistance > 0)) return false;
+    btVector3 from = ToBt(origin), to = ToBt(origin + dir * maxDistance);
+    QueryRay ray(from, to, query);
+    m_world->rayTest(from, to, ray);
+    if (!ray.hasHit()) return false;
+    hit.point = FromBt(ray.m_hitPointWorld);
+    hit.normal = FromBt(ray.m_hitNormalWorld.normalized());
+    hit.distance = ray.m_closestHitFraction * maxDistance;
+    hit.collider = RefOf(ray.m_collisionObject, ray.child);
+    return true;
+}
+
+void PhysicsWorld::CollectEvents() {
+    m_events.clear();
+    m_scratch.clear();
+    struct Found {
+        Pair pair;
+        const btPersistentManifold* manifold;
+        bool swapped; // the pair's a is the manifold's body 1
+    };
+    static thread_local std::vector<Found> found;
+    found.clear();
+    const int manifolds = m_dispatcher->getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        const btPersistentManifold* m = m_dispatcher->getManifoldByIndexInternal(i);
+        const int n = m->getNumContacts();
+        if (n == 0) continue;
+        Body* b0 = BodyOf(m->getBody0());
+        Body* b1 = BodyOf(m->getBody1());
+        if (!b0 || !b1 || b0 == b1) continue;
+        const btManifoldPoint& first = m->getContactPoint(0);
+        Pair p{b0, b0->MapChildIndex(first.m_index0), b1, b1->MapChildIndex(first.m_index1),
+               b0->isTrigger() || b1->isTrigger()};
+        bool swapped = b0->id() > b1->id();
+        if (swapped) {
+            std::swap(p.a, p.b);
+            std::swap(p.childA, p.childB);
+        }
+        bool overlapping = false;
+        for (int k = 0; k < n && !overlapping; ++k) overlapping = m->getContactPoint(k).getDistance() < 0;
+        // A new pair needs a real overlap; a known one stays while Bullet keeps any point for it.
+        if (!overlapping && !std::binary_search(m_pairs.begin(), m_pairs.end(), p)) continue;
+        found.push_back({p, m, swapped});
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Found& x, const Found& y) { return x.pair < y.pair; });
+    found.erase(std::unique(found.begin(), found.end(),
+                            [](const Found& x, const Found& y) { return x.pair.SameAs(y.pair); }),
+                found.end());
+    for (const Found& f : found) m_scratch.push_back(f.pair);
+
+    auto ref = [](Body* body, int child) {
+        ColliderRef r;
+        r.body = body;
+        r.child = child;
+        r.collider = body->colliderUser(child);
+        r.bodyUser = body->user();
+        return r;
+    };
+    auto enter = [&](const Found& f) {
+        ContactEvent e;
+        e.type = ContactEvent::Type::Enter;
+        e.trigger = f.pair.trigger;
+        e.a = ref(f.pair.a, f.pair.childA);
+        e.b = ref(f.pair.b, f.pair.childB);
+        e.relativeVelocity = f.pair.a->velocity() - f.pair.b->velocity();
+        if (!e.trigger) {
+            const int n = std::min(f.manifold->getNumContacts(), static_cast<int>(e.points.size()));
+            for (int k = 0; k < n; ++k) {
+                const btManifoldPoint& pt = f.manifold->getContactPoint(k);
+                ContactPoint& cp = e.points[e.pointCount++];
+                // Bullet's normal points from body 1 toward body 0; ours from b toward a.
+                cp.normal = FromBt(f.swapped ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB);
+                cp.point = FromBt(f.swapped ? pt.getPositionWorldOnA() : pt.getPositionWorldOnB());
+                cp.separation = pt.getDistance();
+                e.impulse += pt.getAppliedImpulse();
+            }
+        }
+        m_events.push_back(e);
+    };
+    auto exit = [&](const Pair& p) {
+        ContactEvent e;
+        e.type = ContactEvent::Type::Exit;
+        e.trigger = p.trigger;
+        e.a = ref(p.a, p.childA);
+        e.b = ref(p.b, p.childB);
+        e.relativeVelocity = p.a->velocity() - p.b->velocity();
+        m_events.push_back(e);
+    };
+    // Walk both sorted lists: new-only pairs enter, old-only pairs exit.
+    size_t i = 0, j = 0;
+    while (i < found.size() || j < m_pairs.size()) {
+        if (j == m_pairs.size() || (i < found.size() && found[i].pair < m_pairs[j])) {
+            enter(found[i++]);
+        } else if (i == found.size() || m_pairs[j] < found[i].pair) {
+            exit(m_pairs[j++]);
+        } else {
+            ++i;
+            ++j;
+        }
+    }
+    std::swap(m_pairs, m_scratch);
+}
+
+} // namespace eng::physics
