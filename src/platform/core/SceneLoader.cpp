@@ -1,0 +1,535 @@
+#include "platform/core/SceneLoader.h"
+
+#include <map>
+#include <set>
+#include <unordered_map>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Assets.h"
+#include "platform/core/Scene.h"
+#include "platform/core/TypeRegistry.h"
+
+namespace eng {
+
+using nlohmann::json;
+
+namespace {
+
+const char* JsonKind(const json& j) {
+    switch (j.type()) {
+    case json::value_t::null: return "null";
+    case json::value_t::boolean: return "a bool";
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned: return "an integer";
+    case json::value_t::number_float: return "a number";
+    case json::value_t::string: return "a string";
+    case json::value_t::array: return "an array";
+    case json::value_t::object: return "an object";
+    default: return "something else";
+    }
+}
+
+/// Where a reader is, for messages.
+struct Where {
+    std::string file;
+    std::string object;
+    std::string component;
+    std::string field;
+    std::string Message(const std::string& reason) const {
+        std::string m = file;
+        if (!object.empty()) m += ": object '" + object + "'";
+        if (!component.empty()) m += ", component '" + component + "'";
+        if (!field.empty()) m += ", field '" + field + "'";
+        return m + ": " + reason;
+    }
+};
+
+[[noreturn]] void Fail(const Where& w, const std::string& reason) { throw SceneDataError(w.Message(reason)); }
+
+/// Resolves {"ref": id} in one file.
+using IdMap = std::unordered_map<int64_t, Object*>;
+
+/// Reads fields from a JSON object (or one JSON value, for array elements).
+class ReadVisitor : public FieldVisitor {
+public:
+    ReadVisitor(const json& source, bool single, Where where, const IdMap& ids)
+        : m_src(source), m_single(single), m_where(std::move(where)), m_ids(ids) {}
+
+    std::set<std::string> consumed;
+
+    void Visit(const char* n, bool& v) override {
+        if (auto* j = Find(n)) v = Expect(*j, j->is_boolean(), "a bool").get<bool>();
+    }
+    void Visit(const char* n, int& v) override {
+        if (auto* j = Find(n)) {
+            if (!j->is_number_integer() && !(j->is_number_float() && j->get<double>() == std::floor(j->get<double>())))
+                WrongType(*j, "an integer");
+            v = static_cast<int>(j->get<double>());
+        }
+    }
+    void Visit(const char* n, float& v) override {
+        if (auto* j = Find(n)) v = Expect(*j, j->is_number(), "a number").get<float>();
+    }
+    void Visit(const char* n, std::string& v) override {
+        if (auto* j = Find(n)) v = Expect(*j, j->is_string(), "a string").get<std::string>();
+    }
+    void Visit(const char* n, Vector2& v) override {
+        if (auto* j = Find(n)) {
+            auto a = Numbers(*j, 2, 2, "[x, y]");
+            v = {a[0], a[1]};
+        }
+    }
+    void Visit(const char* n, Vector3& v) override {
+        if (auto* j = Find(n)) {
+            auto a = Numbers(*j, 3, 3, "[x, y, z]");
+            v = {a[0], a[1], a[2]};
+        }
+    }
+    void Visit(const char* n, Quaternion& v) override {
+        if (auto* j = Find(n)) {
+            auto a = Numbers(*j, 3, 3, "Euler angles [x, y, z] in degrees");
+            v = Quaternion::Euler(a[0], a[1], a[2]);
+        }
+    }
+    void Visit(const char* n, Color& v) override {
+        if (auto* j = Find(n)) {
+            auto a = Numbers(*j, 3, 4, "a colour [r, g, b] or [r, g, b, a]");
+            v = {a[0], a[1], a[2], a.size() > 3 ? a[3] : 1.0f};
+        }
+    }
+    void VisitEnum(const char* n, int& v, std::span<const char* const> names) override {
+        if (auto* j = Find(n)) {
+            if (!j->is_string()) WrongType(*j, "a name");
+            const std::string s = j->get<std::string>();
+            for (size_t i = 0; i < names.size(); ++i)
+                if (s == names[i]) {
+                    v = static_cast<int>(i);
+                    return;
+                }
+            std::string all;
+            for (auto* nm : names) all += std::string(all.empty() ? "" : ", ") + nm;
+            Fail(At(n), "'" + s + "' is not one of " + all);
+        }
+    }
+    void VisitRef(const char* n, RefField& f) override {
+        const json* j = Find(n);
+        if (!j) return;
+        if (j->is_null()) {
+            f.Clear();
+            return;
+        }
+        if (!j->is_object() || !j->contains("ref") || j->size() != 1 || !(*j)["ref"].is_number_integer())
+            WrongType(*j, "a reference {\"ref\": id} or null");
+        int64_t id = (*j)["ref"].get<int64_t>();
+        auto it = m_ids.find(id);
+        if (it == m_ids.end()) Fail(At(n), "dangling reference: no object or component has id " + std::to_string(id));
+        if (!f.Assign(it->second))
+            Fail(At(n), "id " + std::to_string(id) + " is not a " + f.TypeName() + " and has none");
+    }
+    void VisitAsset(const char* n, AssetField& f) override {
+        const json* j = Find(n);
+        if (!j) return;
+        if (j->is_null()) {
+            f.Clear();
+            return;
+        }
+        if (!j->is_string()) WrongType(*j, "an asset path");
+        std::string error;
+        if (!f.Load(j->get<std::string>(), error)) Fail(At(n), "asset '" + j->get<std::string>() + "': " + error);
+    }
+    void VisitArray(const char* n, ArrayField& f) override {
+        const json* j = Find(n);
+        if (!j) return;
+        if (!j->is_array()) WrongType(*j, "an array");
+        f.Resize(j->size());
+        for (size_t i = 0; i < j->size(); ++i) {
+            Where w = At(n);
+            w.field += "[" + std::to_string(i) + "]";
+            ReadVisitor element((*j)[i], true, w, m_ids);
+            f.VisitElement(i, element, n);
+        }
+    }
+
+private:
+    Where At(const char* n) const {
+        if (m_single) return m_where;
+        Where w = m_where;
+        w.field = n;
+        return w;
+    }
+    const json* Find(const char* n) {
+        if (m_single) return &m_src;
+        auto it = m_src.find(n);
+        if (it == m_src.end()) return nullptr;
+        consumed.insert(n);
+        m_current = n;
+        return &*it;
+    }
+    [[noreturn]] void WrongType(const json& j, const char* expected) {
+        Fail(At(m_current.c_str()), std::string("expected ") + expected + ", got " + JsonKind(j));
+    }
+    const json& Expect(const json& j, bool ok, const char* expected) {
+        if (!ok) WrongType(j, expected);
+        return j;
+    }
+    std::vector<float> Numbers(const json& j, size_t min, size_t max, const char* expected) {
+        if (!j.is_array() || j.size() < min || j.size() > max) WrongType(j, expected);
+        std::vector<float> out;
+        for (auto& e : j) {
+            if (!e.is_number()) WrongType(j, expected);
+            out.push_back(e.get<float>());
+        }
+        return out;
+    }
+
+    const json& m_src;
+    bool m_single;
+    Where m_where;
+    const IdMap& m_ids;
+    std::string m_current;
+};
+
+/// Writes fields as JSON (debug dumps).
+class DumpVisitor : public FieldVisitor {
+public:
+    json out = json::object();
+    bool single = false;
+    json value;
+
+    void Put(const char* n, json v) {
+        if (single) value = std::move(v);
+        else out[n] = std::move(v);
+    }
+    void Visit(const char* n, bool& v) override { Put(n, v); }
+    void Visit(const char* n, int& v) override { Put(n, v); }
+    void Visit(const char* n, float& v) override { Put(n, v); }
+    void Visit(const char* n, std::string& v) override { Put(n, v); }
+    void Visit(const char* n, Vector2& v) override { Put(n, json::array({v.x, v.y})); }
+    void Visit(const char* n, Vector3& v) override { Put(n, json::array({v.x, v.y, v.z})); }
+    void Visit(const char* n, Quaternion& v) override {
+        Vector3 e = v.eulerAngles();
+        Put(n, json::array({e.x, e.y, e.z}));
+    }
+    void Visit(const char* n, Color& v) override { Put(n, json::array({v.r, v.g, v.b, v.a})); }
+    void VisitEnum(const char* n, int& v, std::span<const char* const> names) override {
+        Put(n, v >= 0 && static_cast<size_t>(v) < names.size() ? json(names[static_cast<size_t>(v)]) : json(v));
+    }
+    void VisitRef(const char* n, RefField& f) override {
+        Object* o = f.Get();
+        if (!o) return Put(n, nullptr);
+        if (auto* g = dynamic_cast<GameObject*>(o)) return Put(n, json{{"object", g->path()}});
+        if (auto* c = dynamic_cast<Component*>(o))
+            return Put(n, json{{"object", c->gameObject().path()}, {"component", std::string(c->typeName())}});
+        Put(n, nullptr);
+    }
+    void VisitAsset(const char* n, AssetField& f) override {
+        std::string p = f.Path();
+        Put(n, p.empty() ? json(nullptr) : json(p));
+    }
+    void VisitArray(const char* n, ArrayField& f) override {
+        json arr = json::array();
+        for (size_t i = 0; i < f.Size(); ++i) {
+            DumpVisitor e;
+            e.single = true;
+            f.VisitElement(i, e, n);
+            arr.push_back(e.value);
+        }
+        Put(n, std::move(arr));
+    }
+};
+
+// ---- copies ----
+
+/// One field's value, taken from the original and given to the copy.
+struct FieldValue {
+    bool b = false;
+    int i = 0;
+    float f = 0;
+    std::string s;
+    Vector2 v2;
+    Vector3 v3;
+    Quaternion q;
+    Color c;
+    Object* ref = nullptr;
+    std::shared_ptr<void> asset;
+    std::vector<FieldValue> items;
+};
+
+using RemapTable = std::unordered_map<const Object*, Object*>;
+
+class CollectVisitor : public FieldVisitor {
+public:
+    std::vector<FieldValue> values;
+    FieldValue& Add() { return values.emplace_back(); }
+    void Visit(const char*, bool& v) override { Add().b = v; }
+    void Visit(const char*, int& v) override { Add().i = v; }
+    void Visit(const char*, float& v) override { Add().f = v; }
+    void Visit(const char*, std::string& v) override { Add().s = v; }
+    void Visit(const char*, Vector2& v) override { Add().v2 = v; }
+    void Visit(const char*, Vector3& v) override { Add().v3 = v; }
+    void Visit(const char*, Quaternion& v) override { Add().q = v; }
+    void Visit(const char*, Color& v) override { Add().c = v; }
+    void VisitEnum(const char*, int& v, std::span<const char* const>) override { Add().i = v; }
+    void VisitRef(const char*, RefField& f) override { Add().ref = f.Get(); }
+    void VisitAsset(const char*, AssetField& f) override { Add().asset = f.Raw(); }
+    void VisitArray(const char* n, ArrayField& f) override {
+        CollectVisitor inner;
+        for (size_t i = 0; i < f.Size(); ++i) f.VisitElement(i, inner, n);
+        Add().items = std::move(inner.values);
+    }
+};
+
+class ApplyVisitor : public FieldVisitor {
+public:
+    ApplyVisitor(const std::vector<FieldValue>& values, const RemapTable& remap) : m_values(values), m_remap(remap) {}
+    void Visit(const char*, bool& v) override { v = Next().b; }
+    void Visit(const char*, int& v) override { v = Next().i; }
+    void Visit(const char*, float& v) override { v = Next().f; }
+    void Visit(const char*, std::string& v) override { v = Next().s; }
+    void Visit(const char*, Vector2& v) override { v = Next().v2; }
+    void Visit(const char*, Vector3& v) override { v = Next().v3; }
+    void Visit(const char*, Quaternion& v) override { v = Next().q; }
+    void Visit(const char*, Color& v) override { v = Next().c; }
+    void VisitEnum(const char*, int& v, std::span<const char* const>) override { v = Next().i; }
+    void VisitRef(const char*, RefField& f) override {
+        Object* o = Next().ref;
+        if (auto it = m_remap.find(o); it != m_remap.end()) o = it->second;
+        if (!f.Assign(o)) f.Clear();
+    }
+    void VisitAsset(const char*, AssetField& f) override { f.SetRaw(Next().asset); }
+    void VisitArray(const char* n, ArrayField& f) override {
+        const auto& elems = Next().items;
+        f.Resize(elems.size());
+        ApplyVisitor inner(elems, m_remap);
+        for (size_t i = 0; i < elems.size(); ++i) f.VisitElement(i, inner, n);
+    }
+
+private:
+    const FieldValue& Next() { return m_values.at(m_index++); }
+    const std::vector<FieldValue>& m_values;
+    const RemapTable& m_remap;
+    size_t m_index = 0;
+};
+
+void CopyFields(Component& from, Component& to, const RemapTable& remap) {
+    CollectVisitor collect;
+    from.Fields(collect);
+    ApplyVisitor apply(collect.values, remap);
+    to.Fields(apply);
+}
+
+std::unique_ptr<GameObject> CloneStructure(const GameObject& src, RemapTable& remap,
+                                           std::vector<std::pair<Component*, Component*>>& pairs) {
+    auto copy = std::make_unique<GameObject>(src.name());
+    copy->SetTag(src.tag());
+    copy->SetActiveFlagOnly(src.activeSelf());
+    remap[&src] = copy.get();
+    const auto& comps = src.components();
+    for (size_t i = 0; i < comps.size(); ++i) {
+        Component& c = *comps[i];
+        if (c.isBeingDestroyed()) continue;
+        const TypeInfo* info = TypeRegistry::Get().Of(c);
+        if (!info || !info->create)
+            throw std::runtime_error("can't copy component '" + std::string(c.typeName()) + "' of '" + src.name() + "'");
+        Component* made;
+        if (i == 0) {
+            auto t = info->create();
+            auto* tr = dynamic_cast<Transform*>(t.get());
+            t.release();
+            copy->SetTransform(std::unique_ptr<Transform>(tr));
+            made = tr;
+        } else {
+            made = &copy->AddComponent(*info);
+        }
+        if (auto* b = dynamic_cast<Behaviour*>(&c)) dynamic_cast<Behaviour*>(made)->SetEnabled(b->enabled());
+        remap[&c] = made;
+        pairs.emplace_back(&c, made);
+    }
+    for (auto& ch : src.children()) {
+        if (ch->isBeingDestroyed()) continue;
+        copy->AttachChild(CloneStructure(*ch, remap, pairs));
+    }
+    return copy;
+}
+
+// ---- loading ----
+
+thread_local std::vector<std::string> t_prefabStack; // prefabs being loaded, to refuse cycles
+
+struct PendingFields {
+    Component* component;
+    const json* entry;
+    Where where;
+    bool isTransform;
+};
+
+class Builder {
+public:
+    Builder(std::string file) : m_file(std::move(file)) {}
+
+    std::unique_ptr<GameObject> BuildObject(const json& e, const std::string& parentPath) {
+        Where w{m_file, parentPath, "", ""};
+        if (!e.is_object()) Fail(w, std::string("an object entry must be a JSON object, got ") + JsonKind(e));
+        static const std::set<std::string> allowed = {"id", "name", "tag", "active", "transform",
+                                                      "components", "children", "prefab"};
+        std::string name = "GameObject";
+        if (auto it = e.find("name"); it != e.end()) {
+            if (!it->is_string()) Fail(w, "'name' must be a string");
+            name = it->get<std::string>();
+        }
+        w.object = parentPath.empty() ? name : parentPath + "/" + name;
+        for (auto& [k, v] : e.items())
+            if (!allowed.count(k)) Fail(w, "unknown key '" + k + "'");
+
+        std::unique_ptr<GameObject> obj;
+        if (auto it = e.find("prefab"); it != e.end()) {
+            if (!it->is_string()) Fail(w, "'prefab' must be a path");
+            if (e.contains("components") || e.contains("children"))
+                Fail(w, "a prefab instance sets only name, tag, active and transform");
+            std::string error;
+            auto prefab = detail::AssetLoader<Prefab>::Load(it->get<std::string>(), error);
+            if (!prefab) Fail(w, "prefab '" + it->get<std::string>() + "': " + error);
+            obj = CloneTree(prefab->root());
+            if (e.contains("name")) obj->SetName(name);
+        } else {
+            obj = std::make_unique<GameObject>(name);
+        }
+        if (auto it = e.find("tag"); it != e.end()) {
+            if (!it->is_string()) Fail(w, "'tag' must be a string");
+            obj->SetTag(it->get<std::string>());
+        }
+        if (auto it = e.find("active"); it != e.end()) {
+            if (!it->is_boolean()) Fail(w, "'active' must be a bool");
+            obj->SetActiveFlagOnly(it->get<bool>());
+        }
+        if (auto it = e.find("id"); it != e.end()) Register(*it, obj.get(), w);
+
+        if (auto it = e.find("transform"); it != e.end()) {
+            Where tw = w;
+            tw.component = "transform";
+            if (!it->is_object()) Fail(tw, "must be an object");
+            if (auto t = it->find("type"); t != it->end()) {
+                const TypeInfo* info = t->is_string() ? TypeRegistry::Get().Find(t->get<std::string>()) : nullptr;
+                if (!info || !info->isTransform || !info->create) Fail(tw, "unknown transform type " + t->dump());
+                tw.component = info->name;
+                auto made = info->create();
+                obj->SetTransform(std::unique_ptr<Transform>(static_cast<Transform*>(made.release())));
+            }
+            m_pending.push_back({&obj->transform(), &*it, tw, true});
+        }
+        if (auto it = e.find("components"); it != e.end()) {
+            if (!it->is_array()) Fail(w, "'components' must be an array");
+            for (auto& ce : *it) {
+                Where cw = w;
+                if (!ce.is_object() || !ce.contains("type") || !ce["type"].is_string())
+                    Fail(cw, "a component entry needs a \"type\"");
+                std::string type = ce["type"].get<std::string>();
+                cw.component = type;
+                const TypeInfo* info = TypeRegistry::Get().Find(type);
+                if (!info) Fail(cw, "unknown class '" + type + "'");
+                if (info->isTransform) Fail(cw, "a transform is set under \"transform\"");
+                if (!info->create) Fail(cw, "'" + type + "' can't be created");
+                Component& c = obj->AddComponent(*info);
+                if (auto id = ce.find("id"); id != ce.end()) Register(*id, &c, cw);
+                if (auto en = ce.find("enabled"); en != ce.end()) {
+                    auto* b = dynamic_cast<Behaviour*>(&c);
+                    if (!en->is_boolean() || !b) Fail(cw, "'enabled' must be a bool on a behaviour");
+                    b->SetEnabled(en->get<bool>());
+                }
+                m_pending.push_back({&c, &ce, cw, false});
+            }
+        }
+        if (auto it = e.find("children"); it != e.end()) {
+            if (!it->is_array()) Fail(w, "'children' must be an array");
+            for (auto& ch : *it) obj->AttachChild(BuildObject(ch, w.object));
+        }
+        return obj;
+    }
+
+    void ApplyFields() {
+        for (auto& p : m_pending) {
+            ReadVisitor v(*p.entry, false, p.where, m_ids);
+            p.component->Fields(v);
+            for (auto& [k, val] : p.entry->items()) {
+                if (p.isTransform ? k == "type" : (k == "type" || k == "id" || k == "enabled")) continue;
+                if (!v.consumed.count(k)) {
+                    Where w = p.where;
+                    w.field = k;
+                    Fail(w, "unknown field");
+                }
+            }
+        }
+    }
+
+    std::vector<std::unique_ptr<GameObject>> BuildFile(const std::string& text) {
+        json doc;
+        try {
+            doc = json::parse(text);
+        } catch (const json::parse_error& e) {
+            Fail(Where{m_file, "", "", ""}, std::string("malformed JSON: ") + e.what());
+        }
+        Where w{m_file, "", "", ""};
+        if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
+            Fail(w, "expected {\"objects\": [...]}");
+        for (auto& [k, v] : doc.items())
+            if (k != "objects") Fail(w, "unknown key '" + k + "'");
+        std::vector<std::unique_ptr<GameObject>> roots;
+        for (auto& e : doc["objects"]) roots.push_back(BuildObject(e, ""));
+        ApplyFields();
+        return roots;
+    }
+
+private:
+    void Register(const json& id, Object* o, const Where& w) {
+        if (!id.is_number_integer()) Fail(w, "'id' must be an integer");
+        if (!m_ids.emplace(id.get<int64_t>(), o).second) Fail(w, "id " + id.dump() + " is used twice");
+    }
+
+    std::string m_file;
+    IdMap m_ids;
+    std::vector<PendingFields> m_pending;
+};
+
+} // namespace
+
+void SceneLoader::LoadInto(Scene& scene, const std::string& text, const std::string& file) {
+    Builder b(file);
+    auto roots = b.BuildFile(text);
+    for (auto& r : roots) scene.AddRoot(std::move(r));
+}
+
+std::unique_ptr<GameObject> SceneLoader::LoadPrefab(const std::string& text, const std::string& file) {
+    for (auto& f : t_prefabStack)
+        if (f == file) {
+            std::string chain;
+            for (auto& g : t_prefabStack) chain += g + " -> ";
+            throw SceneDataError(file + ": cycle: the prefab includes itself (" + chain + file + ")");
+        }
+    t_prefabStack.push_back(file);
+    struct Pop {
+        ~Pop() { t_prefabStack.pop_back(); }
+    } pop;
+    Builder b(file);
+    auto roots = b.BuildFile(text);
+    if (roots.size() != 1)
+        throw SceneDataError(file + ": a prefab has exactly one root object, this one has " +
+                             std::to_string(roots.size()));
+    return std::move(roots[0]);
+}
+
+nlohmann::json SceneLoader::DumpFields(Component& c) {
+    DumpVisitor d;
+    c.Fields(d);
+    return d.out;
+}
+
+std::unique_ptr<GameObject> CloneTree(const GameObject& original) {
+    RemapTable remap;
+    std::vector<std::pair<Component*, Component*>> pairs;
+    auto copy = CloneStructure(original, remap, pairs);
+    for (auto& [from, to] : pairs) CopyFields(*from, *to, remap);
+    return copy;
+}
+
+} // namespace eng

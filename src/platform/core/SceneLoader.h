@@ -1,0 +1,51 @@
+#pragma once
+// Scenes and prefabs as JSON.
+//
+//   { "objects": [ { "id": 1, "name": "Canvas", "tag": "Untagged", "active": true,
+//                    "transform": { "position": [0, 0, 0], "rotation": [0, 90, 0], "scale": [1, 1, 1] },
+//                    "components": [ { "type": "LevelLoader", "id": 2, "enabled": true,
+//                                      "garageName": "Garage", "Levels": [ {"ref": 5} ] } ],
+//                    "children": [ ... ] },
+//                  { "prefab": "prefabs/TestCar.json", "name": "Car", "transform": { ... } } ] }
+//
+// Ids are local to the file and shared by objects and components. A reference is {"ref": id} (an
+// object, or a component: a component field given an object takes its first component of the type)
+// or null. Assets are paths relative to assets/. Enums are names, vectors arrays of numbers, colours
+// [r, g, b] or [r, g, b, a] (0..1). A transform entry may name its type ("RectTransform").
+// Bad data (malformed JSON, unknown class or field, a wrong type, a dangling reference, a prefab
+// that includes itself) is refused with one SceneDataError naming the file, the object path, the
+// component, the field and the reason.
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/core/GameObject.h"
+
+namespace eng {
+
+class SceneDataError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Scene;
+
+class SceneLoader {
+public:
+    /// Builds the objects of `json` (from `file`, for messages) into `scene` as roots. Nothing is
+    /// woken. Throws SceneDataError.
+    static void LoadInto(Scene& scene, const std::string& json, const std::string& file);
+    /// Builds a prefab file into a detached template tree (one root object).
+    static std::unique_ptr<GameObject> LoadPrefab(const std::string& json, const std::string& file);
+
+    /// Field values of a component as JSON (debug dumps, copies).
+    static nlohmann::json DumpFields(Component& c);
+};
+
+/// Copies a tree (Instantiate's work) without waking it.
+std::unique_ptr<GameObject> CloneTree(const GameObject& original);
+
+} // namespace eng

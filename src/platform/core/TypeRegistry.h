@@ -1,0 +1,184 @@
+#pragma once
+// The registry of component classes: name -> factory, the callbacks a class overrides, and the
+// operations a button may call from scene data.
+//
+//   // LevelLoader.h
+//   class LevelLoader : public eng::Behaviour {
+//       COMPONENT(LevelLoader)
+//   public:
+//       void BackToHome();
+//       static void Operations(eng::OperationTable<LevelLoader>& ops) { ops.Add("BackToHome", &LevelLoader::BackToHome); }
+//   };
+//   // LevelLoader.cpp
+//   REGISTER_COMPONENT(LevelLoader)
+//
+// An operation takes no argument or one of: int, float, std::string, bool, Ref<GameObject>.
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <variant>
+
+#include "platform/core/Component.h"
+#include "platform/core/Transform.h"
+
+namespace eng {
+
+class GameObject;
+
+/// The argument a scene gives a bound operation.
+using OpArg = std::variant<std::monostate, int, float, std::string, bool, Ref<GameObject>>;
+
+enum class ArgKind { None, Int, Float, String, Bool, Object };
+const char* ArgKindName(ArgKind k);
+
+struct Operation {
+    ArgKind arg = ArgKind::None;
+    /// Calls the operation on `target` (of the class that listed it); throws on a wrong argument.
+    std::function<void(Component& target, const OpArg& arg)> call;
+};
+
+template <class T>
+class OperationTable {
+public:
+    explicit OperationTable(std::map<std::string, Operation>& out) : m_out(out) {}
+    void Add(const std::string& name, void (T::*fn)()) {
+        m_out[name] = {ArgKind::None, [fn](Component& c, const OpArg&) { (static_cast<T&>(c).*fn)(); }};
+    }
+    void Add(const std::string& name, void (T::*fn)(int)) {
+        m_out[name] = {ArgKind::Int, [fn](Component& c, const OpArg& a) { (static_cast<T&>(c).*fn)(AsInt(a)); }};
+    }
+    void Add(const std::string& name, void (T::*fn)(float)) {
+        m_out[name] = {ArgKind::Float,
+                       [fn](Component& c, const OpArg& a) { (static_cast<T&>(c).*fn)(AsFloat(a)); }};
+    }
+    void Add(const std::string& name, void (T::*fn)(bool)) {
+        m_out[name] = {ArgKind::Bool, [fn](Component& c, const OpArg& a) { (static_cast<T&>(c).*fn)(AsBool(a)); }};
+    }
+    void Add(const std::string& name, void (T::*fn)(std::string)) {
+        m_out[name] = {ArgKind::String,
+                       [fn](Component& c, const OpArg& a) { (static_cast<T&>(c).*fn)(AsString(a)); }};
+    }
+    void Add(const std::string& name, void (T::*fn)(const std::string&)) {
+        m_out[name] = {ArgKind::String,
+                       [fn](Component& c, const OpArg& a) { (static_cast<T&>(c).*fn)(AsString(a)); }};
+    }
+    void Add(const std::string& name, void (T::*fn)(Ref<GameObject>)) {
+        m_out[name] = {ArgKind::Object,
+                       [fn](Component& c, const OpArg& a) { (static_cast<T&>(c).*fn)(AsObject(a)); }};
+    }
+
+    static int AsInt(const OpArg& a);
+    static float AsFloat(const OpArg& a);
+    static bool AsBool(const OpArg& a);
+    static std::string AsString(const OpArg& a);
+    static Ref<GameObject> AsObject(const OpArg& a);
+
+private:
+    std::map<std::string, Operation>& m_out;
+};
+
+/// Argument conversions shared by every table (int -> float allowed; anything else must match).
+struct OpArgs {
+    static int Int(const OpArg& a);
+    static float Float(const OpArg& a);
+    static bool Bool(const OpArg& a);
+    static std::string String(const OpArg& a);
+    static Ref<GameObject> Object(const OpArg& a);
+};
+template <class T>
+int OperationTable<T>::AsInt(const OpArg& a) {
+    return OpArgs::Int(a);
+}
+template <class T>
+float OperationTable<T>::AsFloat(const OpArg& a) {
+    return OpArgs::Float(a);
+}
+template <class T>
+bool OperationTable<T>::AsBool(const OpArg& a) {
+    return OpArgs::Bool(a);
+}
+template <class T>
+std::string OperationTable<T>::AsString(const OpArg& a) {
+    return OpArgs::String(a);
+}
+template <class T>
+Ref<GameObject> OperationTable<T>::AsObject(const OpArg& a) {
+    return OpArgs::Object(a);
+}
+
+struct TypeInfo {
+    std::string name;
+    std::type_index type = typeid(void);
+    std::function<std::unique_ptr<Component>()> create; ///< empty for abstract classes
+    uint32_t callbacks = kCallsAll;
+    bool isTransform = false;
+    std::map<std::string, Operation> operations;
+    const TypeInfo* base = nullptr; ///< unused for now; operations are per class
+
+    const Operation* FindOperation(const std::string& op) const;
+};
+
+template <class T>
+constexpr uint32_t CallbackMaskOf() {
+    uint32_t m = 0;
+    if constexpr (std::is_base_of_v<Behaviour, T>) {
+        if constexpr (!std::is_same_v<decltype(&T::Update), void (Behaviour::*)()>) m |= kCallsUpdate;
+        if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Behaviour::*)()>) m |= kCallsFixedUpdate;
+        if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Behaviour::*)()>) m |= kCallsLateUpdate;
+    }
+    return m;
+}
+
+class TypeRegistry {
+public:
+    static TypeRegistry& Get();
+
+    template <class T>
+    const TypeInfo& Ensure() {
+        auto it = m_byType.find(typeid(T));
+        if (it != m_byType.end()) return *it->second;
+        auto info = std::make_unique<TypeInfo>();
+        info->name = T::kTypeName;
+        info->type = typeid(T);
+        if constexpr (!std::is_abstract_v<T>) info->create = [] { return std::make_unique<T>(); };
+        info->callbacks = CallbackMaskOf<T>();
+        info->isTransform = std::is_base_of_v<Transform, T>;
+        if constexpr (requires(OperationTable<T>& t) { T::Operations(t); }) {
+            OperationTable<T> table(info->operations);
+            T::Operations(table);
+        }
+        return Add(std::move(info));
+    }
+    template <class T>
+    bool Register() {
+        Ensure<T>();
+        return true;
+    }
+
+    const TypeInfo* Find(std::string_view name) const;
+    const TypeInfo* Find(const std::type_info& type) const;
+    /// The info of a live component (its dynamic type).
+    const TypeInfo* Of(const Component& c) const { return Find(typeid(c)); }
+    std::vector<std::string> Names() const;
+
+private:
+    const TypeInfo& Add(std::unique_ptr<TypeInfo> info);
+    std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> m_byName;
+    std::unordered_map<std::type_index, TypeInfo*> m_byType;
+    std::vector<std::unique_ptr<TypeInfo>> m_unnamed;
+};
+
+#define ENG_CONCAT_INNER(a, b) a##b
+#define ENG_CONCAT(a, b) ENG_CONCAT_INNER(a, b)
+/// Registers a component class from a static initialiser (libraries are linked whole).
+#define REGISTER_COMPONENT(ClassName)                                                                      \
+    namespace {                                                                                            \
+    [[maybe_unused]] const bool ENG_CONCAT(kRegistered_, __COUNTER__) =                                    \
+        ::eng::TypeRegistry::Get().Register<ClassName>();                                                  \
+    }
+
+} // namespace eng

@@ -1,0 +1,167 @@
+// Scene switching, persistent objects, single instances, async loads, and bad scene data.
+#include "core/CoreFixture.h"
+
+#include "platform/core/SingleInstance.h"
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/Assets.h"
+#include "platform/core/TypeRegistry.h"
+
+using namespace eng;
+using testing_core::CoreTest;
+
+namespace {
+
+class Keeper : public Behaviour {
+    COMPONENT(Keeper)
+public:
+    static inline Ref<Keeper> Instance;
+    static inline int destroyedCopies = 0;
+    int serial = 0;
+    void Fields(FieldVisitor& v) override { v("serial", serial); }
+    void Awake() override {
+        if (!ClaimSingleInstance(Instance, *this)) ++destroyedCopies;
+    }
+};
+REGISTER_COMPONENT(Keeper)
+
+class Loader : public Behaviour {
+    COMPONENT(Loader)
+public:
+    std::string next;
+    static inline std::vector<float> progress;
+    static inline bool done = false;
+    void Fields(FieldVisitor& v) override { v("next", next); }
+    void Start() override { StartCoroutine(Go(), "Go"); }
+    Routine Go() {
+        auto op = SceneManager::LoadSceneAsync(next);
+        progress.push_back(op->progress());
+        co_await op;
+        done = true; // never reached: the scene that awaited is gone when the load completes
+    }
+};
+REGISTER_COMPONENT(Loader)
+
+const char* kFirst = R"({"objects": [
+  {"name": "Ads", "components": [{"type": "Keeper", "serial": 1}]},
+  {"name": "Level", "components": [{"type": "Loader", "next": "Second"}]}]})";
+const char* kSecond = R"({"objects": [
+  {"name": "Ads", "components": [{"type": "Keeper", "serial": 2}]},
+  {"name": "Road"}]})";
+
+} // namespace
+
+TEST_F(CoreTest, SwitchKeepsThePersistentObjectAndDropsTheSecondCopy) {
+    Keeper::Instance.Reset();
+    Keeper::destroyedCopies = 0;
+    Loader::progress.clear();
+    Register("Second", kSecond);
+    Load("First", kFirst);
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "First");
+    Frames(1); // Start: the async load is asked for
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "First") << "switches only next frame";
+    Frames(1);
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "Second");
+    EXPECT_TRUE(GameObject::Find("Road"));
+    Frames(1);
+    EXPECT_EQ(Keeper::destroyedCopies, 1);
+    EXPECT_EQ(Keeper::Instance->serial, 1) << "the first instance survives";
+    EXPECT_EQ(FindObjectsOfType<Keeper>().size(), 1u);
+    EXPECT_FALSE(Loader::done);
+    ASSERT_EQ(Loader::progress.size(), 1u);
+    EXPECT_LT(Loader::progress[0], 1.0f);
+}
+
+TEST_F(CoreTest, UnknownSceneIsRefusedAndTheCurrentOneRunsOn) {
+    LogCapture log;
+    Load("First", R"({"objects": [{"name": "Road"}]})");
+    SceneManager::LoadScene("Nowhere");
+    auto op = SceneManager::LoadSceneAsync("Nowhere");
+    EXPECT_TRUE(op->isDone());
+    EXPECT_TRUE(op->failed());
+    Frames(2);
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "First");
+    EXPECT_TRUE(log.Contains("Scene 'Nowhere' couldn't be loaded"));
+    EXPECT_FALSE(runtime->quitRequested());
+}
+
+struct BadCase {
+    const char* what;
+    const char* json;
+    std::vector<const char*> mentions;
+};
+
+TEST_F(CoreTest, BadSceneDataIsRefusedWithWhereAndWhy) {
+    const BadCase cases[] = {
+        {"malformed JSON", R"({"objects": [ {"name": )", {"bad.json", "malformed JSON"}},
+        {"unknown class", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+         {"bad.json", "object 'A'", "unknown class 'Nope'"}},
+        {"unknown field",
+         R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Keeper", "serail": 1}]}]}]})",
+         {"bad.json", "object 'A/B'", "component 'Keeper'", "field 'serail'", "unknown field"}},
+        {"wrong type", R"({"objects": [{"name": "A", "components": [{"type": "Keeper", "serial": "one"}]}]})",
+         {"field 'serial'", "expected an integer, got a string"}},
+        {"dangling reference",
+         R"({"objects": [{"name": "A", "components": [{"type": "Loader", "next": "x"}]},
+                         {"name": "B", "components": [{"type": "Holder2", "target": {"ref": 42}}]}]})",
+         {"object 'B'", "field 'target'", "dangling reference", "42"}},
+        {"wrong target type",
+         R"({"objects": [{"id": 1, "name": "A"}, {"name": "B", "components": [{"type": "Holder2", "keeper": {"ref": 1}}]}]})",
+         {"field 'keeper'", "not a Keeper"}},
+        {"bad transform", R"({"objects": [{"name": "A", "transform": {"position": [1, 2]}}]})",
+         {"object 'A'", "component 'transform'", "field 'position'", "[x, y, z]"}},
+    };
+    for (const BadCase& c : cases) {
+        Scene scene("bad", -1);
+        try {
+            SceneLoader::LoadInto(scene, c.json, "bad.json");
+            ADD_FAILURE() << c.what << ": accepted";
+        } catch (const SceneDataError& e) {
+            std::string m = e.what();
+            for (const char* frag : c.mentions) EXPECT_NE(m.find(frag), std::string::npos) << c.what << ": " << m;
+        }
+    }
+}
+
+namespace {
+class Holder2 : public Behaviour {
+    COMPONENT(Holder2)
+public:
+    Ref<GameObject> target;
+    Ref<Keeper> keeper;
+    void Fields(FieldVisitor& v) override {
+        v("target", target);
+        v("keeper", keeper);
+    }
+};
+REGISTER_COMPONENT(Holder2)
+} // namespace
+
+TEST_F(CoreTest, APrefabThatIncludesItselfIsACycle) {
+    std::string dir = ::testing::TempDir() + "/cycle_assets";
+    std::filesystem::create_directories(dir + "/prefabs");
+    std::ofstream(dir + "/prefabs/Loop.json") << R"({"objects": [{"name": "L", "children": [{"prefab": "prefabs/Loop.json"}]}]})";
+    std::string old = Assets::Root();
+    Assets::SetRoot(dir);
+    Scene scene("s", -1);
+    try {
+        SceneLoader::LoadInto(scene, R"({"objects": [{"prefab": "prefabs/Loop.json"}]})", "s.json");
+        ADD_FAILURE() << "accepted";
+    } catch (const SceneDataError& e) {
+        EXPECT_NE(std::string(e.what()).find("cycle"), std::string::npos) << e.what();
+    }
+    Assets::SetRoot(old);
+}
+
+TEST_F(CoreTest, BadDataInALaterSceneStopsTheRunWithItsMessage) {
+    LogCapture log;
+    Register("Broken", R"({"objects": [{"name": "A", "components": [{"type": "Keeper", "bogus": 1}]}]})");
+    Load("First", R"({"objects": [{"name": "Road"}]})");
+    SceneManager::LoadScene("Broken");
+    Frames(2);
+    EXPECT_TRUE(runtime->quitRequested());
+    EXPECT_NE(runtime->exitCode(), 0);
+    EXPECT_TRUE(log.Contains("field 'bogus': unknown field"));
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "First");
+}

@@ -1,0 +1,72 @@
+// Signs of the conventions: left-handed, +Z forward, degrees, Euler order Z, X, Y.
+#include <gtest/gtest.h>
+
+#include "platform/core/GameObject.h"
+
+using namespace eng;
+
+namespace {
+void ExpectNear(const Vector3& a, const Vector3& b, const char* what) {
+    EXPECT_NEAR(a.x, b.x, 1e-4) << what;
+    EXPECT_NEAR(a.y, b.y, 1e-4) << what;
+    EXPECT_NEAR(a.z, b.z, 1e-4) << what;
+}
+} // namespace
+
+TEST(TransformSigns, RotationsAndDirections) {
+    struct Case {
+        const char* what;
+        Vector3 euler;
+        Vector3 forward, right, up;
+    } cases[] = {
+        {"identity", {0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}},
+        {"+90 about Y turns right", {0, 90, 0}, {1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
+        {"+90 about X pitches the nose down", {90, 0, 0}, {0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+        {"+90 about Z rolls right side down", {0, 0, 90}, {0, 0, 1}, {0, 1, 0}, {-1, 0, 0}},
+    };
+    for (auto& c : cases) {
+        GameObject go;
+        go.transform().SetEulerAngles(c.euler);
+        ExpectNear(go.transform().forward(), c.forward, c.what);
+        ExpectNear(go.transform().right(), c.right, c.what);
+        ExpectNear(go.transform().up(), c.up, c.what);
+    }
+}
+
+TEST(TransformSigns, EulerOrderIsZThenXThenY) {
+    Quaternion q = Quaternion::Euler(30, 60, 45);
+    Quaternion byHand = Quaternion::AngleAxis(60, Vector3::up()) * Quaternion::AngleAxis(30, Vector3::right()) *
+                        Quaternion::AngleAxis(45, Vector3::forward());
+    EXPECT_LT(Quaternion::Angle(q, byHand), 0.1f);
+    Vector3 e = q.eulerAngles();
+    EXPECT_NEAR(e.x, 30, 1e-3);
+    EXPECT_NEAR(e.y, 60, 1e-3);
+    EXPECT_NEAR(e.z, 45, 1e-3);
+    Vector3 neg = Quaternion::Euler(-10, -20, 0).eulerAngles();
+    EXPECT_NEAR(neg.x, 350, 1e-3);
+    EXPECT_NEAR(neg.y, 340, 1e-3);
+}
+
+TEST(TransformSigns, PointsLookAtRotateAround) {
+    GameObject go;
+    Transform& t = go.transform();
+    t.SetPosition({1, 2, 3});
+    t.SetEulerAngles({0, 90, 0});
+    t.SetLocalScale({2, 2, 2});
+    ExpectNear(t.TransformPoint({0, 0, 1}), {3, 2, 3}, "forward one unit, scaled 2");
+    ExpectNear(t.InverseTransformPoint({3, 2, 3}), {0, 0, 1}, "inverse");
+    ExpectNear(t.InverseTransformDirection({1, 0, 0}), {0, 0, 1}, "world +X is local forward");
+
+    t.SetLocalScale({1, 1, 1});
+    t.LookAt(Vector3{1, 2, -10});
+    ExpectNear(t.forward(), {0, 0, -1}, "LookAt behind");
+    t.SetPosition({5, 0, 0});
+    t.SetRotation(Quaternion::identity());
+    t.RotateAround({0, 0, 0}, Vector3::up(), 90);
+    ExpectNear(t.position(), {0, 0, -5}, "RotateAround +90 about Y: +X goes to -Z");
+    ExpectNear(t.forward(), {1, 0, 0}, "and turns with it");
+    t.SetRotation(Quaternion::identity());
+    t.Rotate({0, 45, 0});
+    t.Rotate({0, 45, 0});
+    ExpectNear(t.forward(), {1, 0, 0}, "Rotate adds up");
+}
