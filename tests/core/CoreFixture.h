@@ -15,7 +15,7 @@
 namespace testing_core {
 
 class CoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         eng::Log::SetQuiet(std::getenv("CORE_TEST_LOG") == nullptr);
         runtime = std::make_unique<eng::Runtime>();
@@ -37,7 +37,8 @@ protected:
         eng::SceneManager::SetBuildList(list);
     }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) runtime->Frame();
+        for (int i = 0; i < n; ++i)
+            runtime->Frame();
     }
     eng::GameObject& Obj(const std::string& path) {
         auto r = eng::GameObject::Find(path);

@@ -10,7 +10,7 @@ namespace {
 
 class Waiter : public Behaviour {
     COMPONENT(Waiter)
-public:
+  public:
     std::vector<std::string> events;
     Routine Scaled(float s) {
         co_await WaitForSeconds(s);

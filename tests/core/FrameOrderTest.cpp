@@ -13,7 +13,7 @@ std::vector<std::string> g_trace;
 
 class Tracer : public Behaviour {
     COMPONENT(Tracer)
-public:
+  public:
     std::string label = "t";
     bool throwInUpdate = false;
     void Fields(FieldVisitor& v) override {
@@ -69,8 +69,8 @@ TEST_F(CoreTest, AwakeForAllBeforeAnyStartThenFrameOrder) {
                                                  "a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate"}));
     g_trace.clear();
     Frames(1); // 2/60 s: one fixed step is due
-    EXPECT_EQ(Only("a."), (std::vector<std::string>{"a.FixedUpdate", "a.Update", "a.routine-next", "a.LateUpdate",
-                                                    "a.routine-end"}));
+    EXPECT_EQ(Only("a."), (std::vector<std::string>{"a.FixedUpdate", "a.Update", "a.routine-next",
+                                                    "a.LateUpdate", "a.routine-end"}));
 }
 
 TEST_F(CoreTest, NoFixedStepsAtTimeScaleZero) {

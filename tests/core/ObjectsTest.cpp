@@ -10,7 +10,7 @@ namespace {
 
 class Holder : public Behaviour {
     COMPONENT(Holder)
-public:
+  public:
     Ref<GameObject> target;
     Ref<Holder> peer;
     std::vector<Ref<GameObject>> list;

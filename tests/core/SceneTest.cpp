@@ -15,7 +15,7 @@ namespace {
 
 class Keeper : public Behaviour {
     COMPONENT(Keeper)
-public:
+  public:
     static inline Ref<Keeper> Instance;
     static inline int destroyedCopies = 0;
     int serial = 0;
@@ -28,7 +28,7 @@ REGISTER_COMPONENT(Keeper)
 
 class Loader : public Behaviour {
     COMPONENT(Loader)
-public:
+  public:
     std::string next;
     static inline std::vector<float> progress;
     static inline bool done = false;
@@ -95,12 +95,14 @@ struct BadCase {
 TEST_F(CoreTest, BadSceneDataIsRefusedWithWhereAndWhy) {
     const BadCase cases[] = {
         {"malformed JSON", R"({"objects": [ {"name": )", {"bad.json", "malformed JSON"}},
-        {"unknown class", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+        {"unknown class",
+         R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
          {"bad.json", "object 'A'", "unknown class 'Nope'"}},
         {"unknown field",
          R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Keeper", "serail": 1}]}]}]})",
          {"bad.json", "object 'A/B'", "component 'Keeper'", "field 'serail'", "unknown field"}},
-        {"wrong type", R"({"objects": [{"name": "A", "components": [{"type": "Keeper", "serial": "one"}]}]})",
+        {"wrong type",
+         R"({"objects": [{"name": "A", "components": [{"type": "Keeper", "serial": "one"}]}]})",
          {"field 'serial'", "expected an integer, got a string"}},
         {"dangling reference",
          R"({"objects": [{"name": "A", "components": [{"type": "Loader", "next": "x"}]},
@@ -109,7 +111,8 @@ TEST_F(CoreTest, BadSceneDataIsRefusedWithWhereAndWhy) {
         {"wrong target type",
          R"({"objects": [{"id": 1, "name": "A"}, {"name": "B", "components": [{"type": "Holder2", "keeper": {"ref": 1}}]}]})",
          {"field 'keeper'", "not a Keeper"}},
-        {"bad transform", R"({"objects": [{"name": "A", "transform": {"position": [1, 2]}}]})",
+        {"bad transform",
+         R"({"objects": [{"name": "A", "transform": {"position": [1, 2]}}]})",
          {"object 'A'", "component 'transform'", "field 'position'", "[x, y, z]"}},
     };
     for (const BadCase& c : cases) {
@@ -119,7 +122,8 @@ TEST_F(CoreTest, BadSceneDataIsRefusedWithWhereAndWhy) {
             ADD_FAILURE() << c.what << ": accepted";
         } catch (const SceneDataError& e) {
             std::string m = e.what();
-            for (const char* frag : c.mentions) EXPECT_NE(m.find(frag), std::string::npos) << c.what << ": " << m;
+            for (const char* frag : c.mentions)
+                EXPECT_NE(m.find(frag), std::string::npos) << c.what << ": " << m;
         }
     }
 }
@@ -127,7 +131,7 @@ TEST_F(CoreTest, BadSceneDataIsRefusedWithWhereAndWhy) {
 namespace {
 class Holder2 : public Behaviour {
     COMPONENT(Holder2)
-public:
+  public:
     Ref<GameObject> target;
     Ref<Keeper> keeper;
     void Fields(FieldVisitor& v) override {
@@ -141,7 +145,8 @@ REGISTER_COMPONENT(Holder2)
 TEST_F(CoreTest, APrefabThatIncludesItselfIsACycle) {
     std::string dir = ::testing::TempDir() + "/cycle_assets";
     std::filesystem::create_directories(dir + "/prefabs");
-    std::ofstream(dir + "/prefabs/Loop.json") << R"({"objects": [{"name": "L", "children": [{"prefab": "prefabs/Loop.json"}]}]})";
+    std::ofstream(dir + "/prefabs/Loop.json")
+        << R"({"objects": [{"name": "L", "children": [{"prefab": "prefabs/Loop.json"}]}]})";
     std::string old = Assets::Root();
     Assets::SetRoot(dir);
     Scene scene("s", -1);

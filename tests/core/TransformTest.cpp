@@ -35,7 +35,8 @@ TEST(TransformSigns, RotationsAndDirections) {
 
 TEST(TransformSigns, EulerOrderIsZThenXThenY) {
     Quaternion q = Quaternion::Euler(30, 60, 45);
-    Quaternion byHand = Quaternion::AngleAxis(60, Vector3::up()) * Quaternion::AngleAxis(30, Vector3::right()) *
+    Quaternion byHand = Quaternion::AngleAxis(60, Vector3::up()) *
+                        Quaternion::AngleAxis(30, Vector3::right()) *
                         Quaternion::AngleAxis(45, Vector3::forward());
     EXPECT_LT(Quaternion::Angle(q, byHand), 0.1f);
     Vector3 e = q.eulerAngles();

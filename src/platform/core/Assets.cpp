@@ -24,8 +24,12 @@ std::string& RootRef() {
 }
 } // namespace
 
-const std::string& Assets::Root() { return RootRef(); }
-void Assets::SetRoot(std::string root) { RootRef() = std::move(root); }
+const std::string& Assets::Root() {
+    return RootRef();
+}
+void Assets::SetRoot(std::string root) {
+    RootRef() = std::move(root);
+}
 
 std::string Assets::FullPath(const std::string& relative) {
     std::filesystem::path p(relative);
@@ -52,7 +56,8 @@ std::optional<std::vector<uint8_t>> Assets::ReadBytes(const std::string& relativ
     return std::vector<uint8_t>(text->begin(), text->end());
 }
 
-Prefab::Prefab(std::string path, std::unique_ptr<GameObject> root) : m_path(std::move(path)), m_root(std::move(root)) {}
+Prefab::Prefab(std::string path, std::unique_ptr<GameObject> root)
+    : m_path(std::move(path)), m_root(std::move(root)) {}
 Prefab::~Prefab() = default;
 
 namespace detail {

@@ -16,7 +16,7 @@ namespace eng {
 class GameObject;
 
 class Assets {
-public:
+  public:
     /// Root folder of the assets (default: the source tree's assets/ folder).
     static const std::string& Root();
     static void SetRoot(std::string root);
@@ -28,13 +28,13 @@ public:
 
 /// A prefab: a template tree, never live, copied by Instantiate.
 class Prefab {
-public:
+  public:
     Prefab(std::string path, std::unique_ptr<GameObject> root);
     ~Prefab();
     const std::string& path() const { return m_path; }
     GameObject& root() const { return *m_root; }
 
-private:
+  private:
     std::string m_path;
     std::unique_ptr<GameObject> m_root;
 };

@@ -6,7 +6,7 @@
 namespace eng {
 
 class AsyncOperation {
-public:
+  public:
     virtual ~AsyncOperation() = default;
     /// True once the operation has finished (successfully or not). Main thread only.
     virtual bool isDone() const = 0;

@@ -8,10 +8,18 @@ namespace eng {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return m_gameObject->transform(); }
-const std::string& Component::name() const { return m_gameObject->name(); }
-const std::string& Component::tag() const { return m_gameObject->tag(); }
-bool Component::CompareTag(std::string_view t) const { return m_gameObject->CompareTag(t); }
+Transform& Component::transform() const {
+    return m_gameObject->transform();
+}
+const std::string& Component::name() const {
+    return m_gameObject->name();
+}
+const std::string& Component::tag() const {
+    return m_gameObject->tag();
+}
+bool Component::CompareTag(std::string_view t) const {
+    return m_gameObject->CompareTag(t);
+}
 
 Behaviour::~Behaviour() {
     if (Runtime* rt = Runtime::Current()) {
@@ -20,7 +28,9 @@ Behaviour::~Behaviour() {
     }
 }
 
-bool Behaviour::isActiveAndEnabled() const { return m_live; }
+bool Behaviour::isActiveAndEnabled() const {
+    return m_live;
+}
 
 void Behaviour::SetEnabled(bool enabled) {
     if (m_enabled == enabled) return;

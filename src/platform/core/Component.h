@@ -33,16 +33,18 @@ class Transform;
 class Collider;
 class Collision;
 
-#define COMPONENT(ClassName)                                                                               \
-public:                                                                                                    \
-    static constexpr const char* kTypeName = #ClassName;                                                   \
-    std::string_view typeName() const override { return kTypeName; }                                      \
-                                                                                                           \
-private:
+#define COMPONENT(ClassName)                                                                                 \
+  public:                                                                                                    \
+    static constexpr const char* kTypeName = #ClassName;                                                     \
+    std::string_view typeName() const override {                                                             \
+        return kTypeName;                                                                                    \
+    }                                                                                                        \
+                                                                                                             \
+  private:
 
 /// Base of everything attached to a game object.
 class Component : public Object {
-public:
+  public:
     ~Component() override;
 
     GameObject& gameObject() const { return *m_gameObject; }
@@ -61,7 +63,7 @@ public:
     template <class T>
     Ref<T> GetComponentInChildren(bool includeInactive = false) const;
 
-private:
+  private:
     friend class GameObject;
     GameObject* m_gameObject = nullptr;
 };
@@ -75,7 +77,7 @@ enum CallbackBit : uint32_t {
 };
 
 class Behaviour : public Component {
-public:
+  public:
     ~Behaviour() override;
 
     virtual void Awake() {}
@@ -106,7 +108,7 @@ public:
 
     uint32_t callbackMask() const { return m_callbacks; }
 
-private:
+  private:
     friend class GameObject;
     friend class Runtime;
     friend class TypeRegistry;

@@ -40,11 +40,13 @@ struct Wait {
 };
 
 class Routine {
-public:
+  public:
     struct promise_type {
         Wait wait;
         std::exception_ptr error;
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -79,7 +81,7 @@ public:
     }
     void await_resume() const noexcept {}
 
-private:
+  private:
     Handle m_handle;
 };
 
@@ -132,7 +134,7 @@ inline auto WaitUntil(std::function<bool()> predicate) {
 
 /// `co_await op;` for any async operation.
 template <class Op>
-    requires std::is_base_of_v<AsyncOperation, Op>
+requires std::is_base_of_v<AsyncOperation, Op>
 auto operator co_await(const std::shared_ptr<Op>& op) {
     return detail::SetWait{[op](Wait& w) {
         w.kind = Wait::Kind::Async;

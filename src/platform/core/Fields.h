@@ -30,7 +30,7 @@ struct EnumNames;
 
 /// A field holding a reference to an object or a component.
 class RefField {
-public:
+  public:
     virtual ~RefField() = default;
     virtual Object* Get() const = 0;
     /// Points the field at `target` (a GameObject or a Component); for a component field and a
@@ -43,7 +43,7 @@ public:
 
 /// A field holding an asset (texture, sound, prefab, ...).
 class AssetField {
-public:
+  public:
     virtual ~AssetField() = default;
     /// Loads `path` (relative to the asset folder). False with `error` set when it can't.
     virtual bool Load(const std::string& path, std::string& error) = 0;
@@ -58,7 +58,7 @@ class FieldVisitor;
 
 /// A std::vector field.
 class ArrayField {
-public:
+  public:
     virtual ~ArrayField() = default;
     virtual size_t Size() const = 0;
     virtual void Resize(size_t n) = 0;
@@ -66,7 +66,7 @@ public:
 };
 
 class FieldVisitor {
-public:
+  public:
     virtual ~FieldVisitor() = default;
     virtual void Visit(const char* name, bool& value) = 0;
     virtual void Visit(const char* name, int& value) = 0;
@@ -102,14 +102,14 @@ struct IsShared<std::shared_ptr<T>> : std::true_type {};
 
 template <class T>
 class RefFieldOf : public RefField {
-public:
+  public:
     explicit RefFieldOf(Ref<T>& r) : m_ref(r) {}
     Object* Get() const override { return m_ref.get(); }
     bool Assign(Object* target) override;
     void Clear() override { m_ref.Reset(); }
     const char* TypeName() const override;
 
-private:
+  private:
     Ref<T>& m_ref;
 };
 
@@ -119,7 +119,7 @@ struct AssetLoader;
 
 template <class T>
 class AssetFieldOf : public AssetField {
-public:
+  public:
     explicit AssetFieldOf(std::shared_ptr<T>& p) : m_ptr(p) {}
     bool Load(const std::string& path, std::string& error) override {
         m_ptr = AssetLoader<T>::Load(path, error);
@@ -130,13 +130,13 @@ public:
     void SetRaw(std::shared_ptr<void> asset) override { m_ptr = std::static_pointer_cast<T>(asset); }
     void Clear() override { m_ptr.reset(); }
 
-private:
+  private:
     std::shared_ptr<T>& m_ptr;
 };
 
 template <class E>
 class ArrayFieldOf : public ArrayField {
-public:
+  public:
     explicit ArrayFieldOf(std::vector<E>& v) : m_vec(v) {}
     size_t Size() const override { return m_vec.size(); }
     void Resize(size_t n) override { m_vec.resize(n); }
@@ -150,7 +150,7 @@ public:
         }
     }
 
-private:
+  private:
     std::vector<E>& m_vec;
 };
 

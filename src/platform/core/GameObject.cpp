@@ -20,7 +20,8 @@ GameObject::GameObject(std::string name) : m_name(std::move(name)) {
 GameObject::~GameObject() {
     // Children first, then components (the transform last).
     m_children.clear();
-    while (!m_components.empty()) m_components.pop_back();
+    while (!m_components.empty())
+        m_components.pop_back();
 }
 
 bool GameObject::activeInHierarchy() const {
@@ -37,8 +38,8 @@ void GameObject::SetActive(bool active) {
 
 GameObject& GameObject::child(size_t index) const {
     if (index >= m_children.size())
-        throw IndexOutOfRange("'" + path() + "' has " + std::to_string(m_children.size()) + " children; child " +
-                              std::to_string(index) + " was asked for");
+        throw IndexOutOfRange("'" + path() + "' has " + std::to_string(m_children.size()) +
+                              " children; child " + std::to_string(index) + " was asked for");
     return *m_children[index];
 }
 
@@ -83,20 +84,24 @@ std::unique_ptr<GameObject> GameObject::DetachChild(GameObject& c) {
 
 void GameObject::SetSceneRecursive(Scene* scene) {
     m_scene = scene;
-    for (auto& c : m_children) c->SetSceneRecursive(scene);
+    for (auto& c : m_children)
+        c->SetSceneRecursive(scene);
 }
 
 void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
     if (newParent == m_parent) return;
     for (GameObject* p = newParent; p; p = p->m_parent)
-        if (p == this) throw std::invalid_argument("'" + m_name + "' can't become a child of its own descendant");
+        if (p == this)
+            throw std::invalid_argument("'" + m_name + "' can't become a child of its own descendant");
     Vector3 worldPos = m_transform->position();
     Quaternion worldRot = m_transform->rotation();
     Vector3 worldScale = m_transform->lossyScale();
 
     std::unique_ptr<GameObject> self;
-    if (m_parent) self = m_parent->DetachChild(*this);
-    else if (m_scene) self = m_scene->DetachRoot(*this);
+    if (m_parent)
+        self = m_parent->DetachChild(*this);
+    else if (m_scene)
+        self = m_scene->DetachRoot(*this);
     if (!self) throw std::logic_error("'" + m_name + "' is not owned by a parent or a scene");
 
     if (newParent) {
@@ -111,7 +116,8 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
         m_transform->SetRotation(worldRot);
         Vector3 ps = newParent ? newParent->transform().lossyScale() : Vector3::one();
         auto div = [](float a, float b) { return b != 0.0f ? a / b : a; };
-        m_transform->SetLocalScale({div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)});
+        m_transform->SetLocalScale(
+            {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)});
     }
     RefreshActivity();
 }
@@ -182,7 +188,9 @@ void GameObject::Deactivate(Behaviour& b) {
 }
 
 void GameObject::RefreshActivity() {
-    auto isLive = [this] { return m_scene && m_scene->isRunning() && !m_beingDestroyed && activeInHierarchy(); };
+    auto isLive = [this] {
+        return m_scene && m_scene->isRunning() && !m_beingDestroyed && activeInHierarchy();
+    };
     Ref<GameObject> self(this);
     // Index loops: a callback may add components or children.
     for (size_t i = 0; i < m_components.size(); ++i) {
@@ -196,8 +204,10 @@ void GameObject::RefreshActivity() {
         auto* b = dynamic_cast<Behaviour*>(m_components[i].get());
         if (!b) continue;
         bool want = isLive() && b->m_awake && b->m_enabled && !b->isBeingDestroyed();
-        if (want && !b->m_live) Activate(*b);
-        else if (!want && b->m_live) Deactivate(*b);
+        if (want && !b->m_live)
+            Activate(*b);
+        else if (!want && b->m_live)
+            Deactivate(*b);
         if (!self) return;
     }
     if (!isLive()) {
@@ -213,8 +223,10 @@ void GameObject::RefreshActivity() {
 
 void GameObject::MarkDestroyedRecursive() {
     m_beingDestroyed = true;
-    for (auto& c : m_components) c->m_beingDestroyed = true;
-    for (auto& ch : m_children) ch->MarkDestroyedRecursive();
+    for (auto& c : m_components)
+        c->m_beingDestroyed = true;
+    for (auto& ch : m_children)
+        ch->MarkDestroyedRecursive();
 }
 
 void GameObject::RunDestroyCallbacks() {
@@ -229,7 +241,8 @@ void GameObject::RunDestroyCallbacks() {
             Guarded(b->typeName(), "OnDestroy", [&] { b->OnDestroy(); });
         }
     }
-    for (auto& ch : m_children) ch->RunDestroyCallbacks();
+    for (auto& ch : m_children)
+        ch->RunDestroyCallbacks();
 }
 
 void GameObject::ForEachLiveBehaviour(const std::function<void(Behaviour&)>& fn) const {
@@ -252,7 +265,8 @@ void WalkActive(const std::function<bool(GameObject&)>& fn) {
     if (!rt) return;
     bool go = true;
     rt->ForEachLoadedScene([&](Scene& s) {
-        for (size_t i = 0; go && i < s.roots().size(); ++i) go = Walk(*s.roots()[i], fn);
+        for (size_t i = 0; go && i < s.roots().size(); ++i)
+            go = Walk(*s.roots()[i], fn);
     });
 }
 } // namespace

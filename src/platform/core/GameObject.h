@@ -17,7 +17,7 @@ class Scene;
 struct TypeInfo;
 
 class GameObject : public Object {
-public:
+  public:
     explicit GameObject(std::string name = "GameObject");
     ~GameObject() override;
 
@@ -92,7 +92,7 @@ public:
     /// Runs OnDisable/OnDestroy of every component of the subtree (before deletion).
     void RunDestroyCallbacks();
 
-private:
+  private:
     void AdoptComponent(std::unique_ptr<Component> c, uint32_t mask);
     void Activate(Behaviour& b);
     void Deactivate(Behaviour& b);
@@ -197,9 +197,12 @@ bool RefFieldOf<T>::Assign(Object* target) {
 }
 template <class T>
 const char* RefFieldOf<T>::TypeName() const {
-    if constexpr (std::is_same_v<T, GameObject>) return "GameObject";
-    else if constexpr (requires { T::kTypeName; }) return T::kTypeName;
-    else return "Component";
+    if constexpr (std::is_same_v<T, GameObject>)
+        return "GameObject";
+    else if constexpr (requires { T::kTypeName; })
+        return T::kTypeName;
+    else
+        return "Component";
 }
 } // namespace detail
 

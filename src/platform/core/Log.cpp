@@ -38,13 +38,20 @@ void Write(const char* prefix, std::string_view text) {
         }
         listeners = s.listeners;
     }
-    for (auto& [id, fn] : listeners) fn(line);
+    for (auto& [id, fn] : listeners)
+        fn(line);
 }
 } // namespace
 
-void Log::Info(std::string_view line) { Write("", line); }
-void Log::Warning(std::string_view line) { Write("warning: ", line); }
-void Log::Error(std::string_view line) { Write("error: ", line); }
+void Log::Info(std::string_view line) {
+    Write("", line);
+}
+void Log::Warning(std::string_view line) {
+    Write("warning: ", line);
+}
+void Log::Error(std::string_view line) {
+    Write("error: ", line);
+}
 
 void Log::SetFile(const std::string& path) {
     LogState& s = State();
@@ -52,8 +59,12 @@ void Log::SetFile(const std::string& path) {
     if (s.file) std::fclose(s.file);
     s.file = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
 }
-void Log::SetToStdout(bool on) { State().toStdout = on; }
-void Log::SetQuiet(bool quiet) { State().quiet = quiet; }
+void Log::SetToStdout(bool on) {
+    State().toStdout = on;
+}
+void Log::SetQuiet(bool quiet) {
+    State().quiet = quiet;
+}
 
 int Log::AddListener(std::function<void(const std::string&)> fn) {
     LogState& s = State();
@@ -71,8 +82,12 @@ void Log::RemoveListener(int id) {
 LogCapture::LogCapture() {
     m_id = Log::AddListener([this](const std::string& l) { m_lines.push_back(l); });
 }
-LogCapture::~LogCapture() { Log::RemoveListener(m_id); }
-bool LogCapture::Contains(std::string_view fragment) const { return Count(fragment) > 0; }
+LogCapture::~LogCapture() {
+    Log::RemoveListener(m_id);
+}
+bool LogCapture::Contains(std::string_view fragment) const {
+    return Count(fragment) > 0;
+}
 size_t LogCapture::Count(std::string_view fragment) const {
     size_t n = 0;
     for (auto& l : m_lines)

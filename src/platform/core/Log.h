@@ -8,7 +8,7 @@
 namespace eng {
 
 class Log {
-public:
+  public:
     /// Writes one line (no trailing newline needed).
     static void Info(std::string_view line);
     static void Warning(std::string_view line);
@@ -28,7 +28,7 @@ public:
 
 /// Captures every log line while it lives (tests).
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -38,7 +38,7 @@ public:
     size_t Count(std::string_view fragment) const;
     void Clear() { m_lines.clear(); }
 
-private:
+  private:
     std::vector<std::string> m_lines;
     int m_id;
 };

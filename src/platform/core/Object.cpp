@@ -52,9 +52,13 @@ Object* HandleTable::Get(Handle handle) {
     return s.generation == handle.generation ? s.object : nullptr;
 }
 
-size_t HandleTable::LiveCount() { return TheTable().live; }
+size_t HandleTable::LiveCount() {
+    return TheTable().live;
+}
 
 Object::Object() : m_handle(HandleTable::Add(this)) {}
-Object::~Object() { HandleTable::Remove(m_handle); }
+Object::~Object() {
+    HandleTable::Remove(m_handle);
+}
 
 } // namespace eng

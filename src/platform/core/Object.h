@@ -14,13 +14,13 @@ namespace eng {
 
 /// Thrown when an empty Ref is dereferenced.
 class MissingReference : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 /// Thrown by checked index access (children, lists).
 class IndexOutOfRange : public std::out_of_range {
-public:
+  public:
     using std::out_of_range::out_of_range;
 };
 
@@ -34,7 +34,7 @@ struct Handle {
 
 /// The one table every Ref looks its target up in. Main thread only.
 class HandleTable {
-public:
+  public:
     static Handle Add(Object* object);
     static void Remove(Handle handle);
     static Object* Get(Handle handle);
@@ -43,7 +43,7 @@ public:
 
 /// Base of everything a scene owns and a Ref can point at.
 class Object {
-public:
+  public:
     Object();
     virtual ~Object();
     Object(const Object&) = delete;
@@ -53,25 +53,24 @@ public:
     /// True between Destroy() and the end of the frame, when the object really goes.
     bool isBeingDestroyed() const { return m_beingDestroyed; }
 
-protected:
+  protected:
     friend class Runtime;
     friend class GameObject;
     bool m_beingDestroyed = false;
 
-private:
+  private:
     Handle m_handle;
 };
 
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) : m_handle(target ? static_cast<const Object*>(target)->handle() : Handle{}) {}
     Ref(T& target) : Ref(&target) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : Ref(other.get()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.get()) {}
 
     /// The target, or nullptr once it is gone.
     T* get() const { return static_cast<T*>(HandleTable::Get(m_handle)); }
@@ -89,7 +88,7 @@ public:
     bool operator==(const Ref& other) const { return get() == other.get(); }
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
 
-private:
+  private:
     T& deref() const {
         T* p = get();
         if (!p) throw MissingReference("missing reference: the object was destroyed or never set");

@@ -40,7 +40,8 @@ struct Runtime::RoutineState {
     std::vector<Routine::Handle> stack; ///< innermost last
     bool finished = false;
     ~RoutineState() {
-        for (auto it = stack.rbegin(); it != stack.rend(); ++it) it->destroy();
+        for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+            it->destroy();
     }
 };
 
@@ -57,11 +58,13 @@ Runtime::Runtime(RuntimeOptions options) : m_options(std::move(options)) {
 Runtime::~Runtime() {
     // Unload while the subsystems still exist (components unregister from them), then drop them.
     if (m_active) {
-        for (auto& s : m_subsystems) s->SceneUnloading(*m_active);
+        for (auto& s : m_subsystems)
+            s->SceneUnloading(*m_active);
         m_active->Unload();
         m_active.reset();
     }
-    for (auto& s : m_subsystems) s->SceneUnloading(*m_persistent);
+    for (auto& s : m_subsystems)
+        s->SceneUnloading(*m_persistent);
     m_persistent->Unload();
     m_routines.clear();
     m_persistent.reset();
@@ -75,7 +78,9 @@ Runtime& Runtime::Get() {
     return *s_current;
 }
 
-void Runtime::AddSubsystem(std::unique_ptr<Subsystem> s) { m_subsystems.push_back(std::move(s)); }
+void Runtime::AddSubsystem(std::unique_ptr<Subsystem> s) {
+    m_subsystems.push_back(std::move(s));
+}
 
 void Runtime::ForEachLoadedScene(const std::function<void(Scene&)>& fn) const {
     if (m_active) fn(*m_active);
@@ -84,16 +89,20 @@ void Runtime::ForEachLoadedScene(const std::function<void(Scene&)>& fn) const {
 
 Scene& Runtime::NewScene(const std::string& name) {
     if (m_active) {
-        for (auto& s : m_subsystems) s->SceneUnloading(*m_active);
+        for (auto& s : m_subsystems)
+            s->SceneUnloading(*m_active);
         m_active->Unload();
     }
     m_active = std::make_unique<Scene>(name, -1);
     m_active->Wake();
-    for (auto& s : m_subsystems) s->SceneLoaded(*m_active);
+    for (auto& s : m_subsystems)
+        s->SceneLoaded(*m_active);
     return *m_active;
 }
 
-void Runtime::RequestSceneSwitch(std::function<void()> doSwitch) { m_pendingSwitch = std::move(doSwitch); }
+void Runtime::RequestSceneSwitch(std::function<void()> doSwitch) {
+    m_pendingSwitch = std::move(doSwitch);
+}
 
 // ---- the frame ----
 //
@@ -116,7 +125,8 @@ void Runtime::Frame() {
     AdvanceClock();
 
     // 1.
-    for (auto& s : m_subsystems) s->BeginFrame();
+    for (auto& s : m_subsystems)
+        s->BeginFrame();
 
     // 2.
     if (m_armedSwitch) {
@@ -138,7 +148,8 @@ void Runtime::Frame() {
             ++steps;
             Time::s_inFixedStep = true;
             RunList(1, "FixedUpdate", &Behaviour::FixedUpdate);
-            for (auto& s : m_subsystems) s->FixedStep(static_cast<float>(step));
+            for (auto& s : m_subsystems)
+                s->FixedStep(static_cast<float>(step));
             Time::s_inFixedStep = false;
         }
         if (steps == 8 && m_fixedAccumulator > step) m_fixedAccumulator = 0; // drop what a hitch left
@@ -146,19 +157,23 @@ void Runtime::Frame() {
 
     // 5.
     RunList(0, "Update", &Behaviour::Update);
-    for (auto& s : m_subsystems) s->AfterUpdate();
+    for (auto& s : m_subsystems)
+        s->AfterUpdate();
 
     // 6.
     ResumeRoutines(false);
 
     // 7.
-    for (auto& s : m_subsystems) s->Animate(Time::deltaTime());
+    for (auto& s : m_subsystems)
+        s->Animate(Time::deltaTime());
     RunList(2, "LateUpdate", &Behaviour::LateUpdate);
-    for (auto& s : m_subsystems) s->AfterLateUpdate();
+    for (auto& s : m_subsystems)
+        s->AfterLateUpdate();
 
     // 8.
     if (!headless())
-        for (auto& s : m_subsystems) s->Render();
+        for (auto& s : m_subsystems)
+            s->Render();
 
     // 9.
     ResumeRoutines(true);
@@ -182,7 +197,8 @@ void Runtime::Frame() {
 }
 
 int Runtime::Run(uint64_t maxFrames) {
-    for (uint64_t i = 0; !m_quit && (maxFrames == 0 || i < maxFrames); ++i) Frame();
+    for (uint64_t i = 0; !m_quit && (maxFrames == 0 || i < maxFrames); ++i)
+        Frame();
     return m_exitCode;
 }
 
@@ -274,8 +290,10 @@ void Runtime::DispatchTrigger(GameObject& target, Collider& other, bool enter) {
     target.ForEachLiveBehaviour([&](Behaviour& b) {
         if (!self || target.isBeingDestroyed()) return;
         Guarded(b.typeName(), enter ? "OnTriggerEnter" : "OnTriggerExit", [&] {
-            if (enter) b.OnTriggerEnter(other);
-            else b.OnTriggerExit(other);
+            if (enter)
+                b.OnTriggerEnter(other);
+            else
+                b.OnTriggerExit(other);
         });
     });
 }
@@ -286,8 +304,10 @@ void Runtime::DispatchCollision(GameObject& target, Collision& collision, bool e
     target.ForEachLiveBehaviour([&](Behaviour& b) {
         if (!self || target.isBeingDestroyed()) return;
         Guarded(b.typeName(), enter ? "OnCollisionEnter" : "OnCollisionExit", [&] {
-            if (enter) b.OnCollisionEnter(collision);
-            else b.OnCollisionExit(collision);
+            if (enter)
+                b.OnCollisionEnter(collision);
+            else
+                b.OnCollisionExit(collision);
         });
     });
 }
@@ -301,7 +321,8 @@ void Runtime::BroadcastApplicationPause(bool paused) {
         });
     });
     for (auto& r : all)
-        if (Behaviour* b = r.get()) Guarded(b->typeName(), "OnApplicationPause", [&] { b->OnApplicationPause(paused); });
+        if (Behaviour* b = r.get())
+            Guarded(b->typeName(), "OnApplicationPause", [&] { b->OnApplicationPause(paused); });
 }
 
 // ---- routines ----
@@ -326,7 +347,8 @@ void Runtime::StopRoutines(const Behaviour& owner, const std::string* name) {
 }
 
 size_t Runtime::runningRoutineCount() const {
-    return static_cast<size_t>(std::count_if(m_routines.begin(), m_routines.end(), [](auto& r) { return !r->finished; }));
+    return static_cast<size_t>(
+        std::count_if(m_routines.begin(), m_routines.end(), [](auto& r) { return !r->finished; }));
 }
 
 bool Runtime::Ready(RoutineState& r, bool endOfFrame) const {
@@ -423,8 +445,10 @@ void Runtime::WaitForExternalOperations() {
 
 void Runtime::QueueDestroy(Object& o) {
     if (o.isBeingDestroyed()) return;
-    if (auto* go = dynamic_cast<GameObject*>(&o)) go->MarkDestroyedRecursive();
-    else o.m_beingDestroyed = true;
+    if (auto* go = dynamic_cast<GameObject*>(&o))
+        go->MarkDestroyedRecursive();
+    else
+        o.m_beingDestroyed = true;
     m_destroyQueue.push_back(o.handle());
 }
 
@@ -440,8 +464,10 @@ void Runtime::FlushDestroyQueue() {
                 go->RunDestroyCallbacks();
                 if (!HandleTable::Get(h)) continue;
                 std::unique_ptr<GameObject> owned;
-                if (go->parent()) owned = go->parent()->DetachChild(*go);
-                else if (go->scene()) owned = go->scene()->DetachRoot(*go);
+                if (go->parent())
+                    owned = go->parent()->DetachChild(*go);
+                else if (go->scene())
+                    owned = go->scene()->DetachRoot(*go);
                 // A template (prefab root) is not destroyed this way; it stays owned by its asset.
             } else if (auto* c = dynamic_cast<Component*>(o)) {
                 if (auto* b = dynamic_cast<Behaviour*>(c)) {

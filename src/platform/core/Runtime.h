@@ -18,7 +18,7 @@ class Collision;
 /// A service the frame loop drives (input, physics, UI, animation, rendering, audio, network). Each
 /// hook is called at its place in the frame order (see Runtime::Frame).
 class Subsystem {
-public:
+  public:
     virtual ~Subsystem() = default;
     virtual const char* name() const = 0;
     /// Step 1: collect the frame's input events; deliver finished network results.
@@ -39,8 +39,8 @@ public:
 };
 
 struct RuntimeOptions {
-    bool headless = true;          ///< no window, no audio device, virtual clock
-    std::string assetDir;          ///< root of scenes, prefabs, sprites, sounds (empty: built-in default)
+    bool headless = true; ///< no window, no audio device, virtual clock
+    std::string assetDir; ///< root of scenes, prefabs, sprites, sounds (empty: built-in default)
     int windowWidth = 1280;
     int windowHeight = 720;
 };
@@ -51,7 +51,7 @@ using SubsystemFactory = std::function<std::unique_ptr<Subsystem>(Runtime&)>;
 bool RegisterSubsystem(int order, SubsystemFactory factory);
 
 class Runtime {
-public:
+  public:
     explicit Runtime(RuntimeOptions options = {});
     ~Runtime();
     Runtime(const Runtime&) = delete;
@@ -111,7 +111,7 @@ public:
     void BroadcastApplicationPause(bool paused);
     size_t runningRoutineCount() const;
 
-private:
+  private:
     struct RoutineState;
     struct DispatchList {
         std::vector<Behaviour*> items;

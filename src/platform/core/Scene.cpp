@@ -36,14 +36,17 @@ void Scene::Wake() {
     m_running = true;
     // Awake may move a root to the persistent scene or destroy it: walk a snapshot.
     std::vector<Ref<GameObject>> roots;
-    for (auto& r : m_roots) roots.emplace_back(r.get());
+    for (auto& r : m_roots)
+        roots.emplace_back(r.get());
     for (auto& r : roots)
         if (r) r->RefreshActivity();
 }
 
 void Scene::Unload() {
-    for (auto& r : m_roots) r->MarkDestroyedRecursive();
-    for (auto& r : m_roots) r->RunDestroyCallbacks();
+    for (auto& r : m_roots)
+        r->MarkDestroyedRecursive();
+    for (auto& r : m_roots)
+        r->RunDestroyCallbacks();
     m_running = false;
     m_roots.clear();
 }

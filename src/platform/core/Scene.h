@@ -9,7 +9,7 @@
 namespace eng {
 
 class Scene {
-public:
+  public:
     Scene(std::string name, int buildIndex) : m_name(std::move(name)), m_buildIndex(buildIndex) {}
     ~Scene();
     Scene(const Scene&) = delete;
@@ -50,7 +50,7 @@ public:
         return ref;
     }
 
-private:
+  private:
     std::string m_name;
     int m_buildIndex;
     bool m_running = false;

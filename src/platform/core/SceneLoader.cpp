@@ -18,15 +18,23 @@ namespace {
 
 const char* JsonKind(const json& j) {
     switch (j.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "a bool";
+    case json::value_t::null:
+        return "null";
+    case json::value_t::boolean:
+        return "a bool";
     case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "an integer";
-    case json::value_t::number_float: return "a number";
-    case json::value_t::string: return "a string";
-    case json::value_t::array: return "an array";
-    case json::value_t::object: return "an object";
-    default: return "something else";
+    case json::value_t::number_unsigned:
+        return "an integer";
+    case json::value_t::number_float:
+        return "a number";
+    case json::value_t::string:
+        return "a string";
+    case json::value_t::array:
+        return "an array";
+    case json::value_t::object:
+        return "an object";
+    default:
+        return "something else";
     }
 }
 
@@ -45,14 +53,16 @@ struct Where {
     }
 };
 
-[[noreturn]] void Fail(const Where& w, const std::string& reason) { throw SceneDataError(w.Message(reason)); }
+[[noreturn]] void Fail(const Where& w, const std::string& reason) {
+    throw SceneDataError(w.Message(reason));
+}
 
 /// Resolves {"ref": id} in one file.
 using IdMap = std::unordered_map<int64_t, Object*>;
 
 /// Reads fields from a JSON object (or one JSON value, for array elements).
 class ReadVisitor : public FieldVisitor {
-public:
+  public:
     ReadVisitor(const json& source, bool single, Where where, const IdMap& ids)
         : m_src(source), m_single(single), m_where(std::move(where)), m_ids(ids) {}
 
@@ -63,7 +73,8 @@ public:
     }
     void Visit(const char* n, int& v) override {
         if (auto* j = Find(n)) {
-            if (!j->is_number_integer() && !(j->is_number_float() && j->get<double>() == std::floor(j->get<double>())))
+            if (!j->is_number_integer() &&
+                !(j->is_number_float() && j->get<double>() == std::floor(j->get<double>())))
                 WrongType(*j, "an integer");
             v = static_cast<int>(j->get<double>());
         }
@@ -108,7 +119,8 @@ public:
                     return;
                 }
             std::string all;
-            for (auto* nm : names) all += std::string(all.empty() ? "" : ", ") + nm;
+            for (auto* nm : names)
+                all += std::string(all.empty() ? "" : ", ") + nm;
             Fail(At(n), "'" + s + "' is not one of " + all);
         }
     }
@@ -123,7 +135,8 @@ public:
             WrongType(*j, "a reference {\"ref\": id} or null");
         int64_t id = (*j)["ref"].get<int64_t>();
         auto it = m_ids.find(id);
-        if (it == m_ids.end()) Fail(At(n), "dangling reference: no object or component has id " + std::to_string(id));
+        if (it == m_ids.end())
+            Fail(At(n), "dangling reference: no object or component has id " + std::to_string(id));
         if (!f.Assign(it->second))
             Fail(At(n), "id " + std::to_string(id) + " is not a " + f.TypeName() + " and has none");
     }
@@ -136,7 +149,8 @@ public:
         }
         if (!j->is_string()) WrongType(*j, "an asset path");
         std::string error;
-        if (!f.Load(j->get<std::string>(), error)) Fail(At(n), "asset '" + j->get<std::string>() + "': " + error);
+        if (!f.Load(j->get<std::string>(), error))
+            Fail(At(n), "asset '" + j->get<std::string>() + "': " + error);
     }
     void VisitArray(const char* n, ArrayField& f) override {
         const json* j = Find(n);
@@ -151,7 +165,7 @@ public:
         }
     }
 
-private:
+  private:
     Where At(const char* n) const {
         if (m_single) return m_where;
         Where w = m_where;
@@ -192,14 +206,16 @@ private:
 
 /// Writes fields as JSON (debug dumps).
 class DumpVisitor : public FieldVisitor {
-public:
+  public:
     json out = json::object();
     bool single = false;
     json value;
 
     void Put(const char* n, json v) {
-        if (single) value = std::move(v);
-        else out[n] = std::move(v);
+        if (single)
+            value = std::move(v);
+        else
+            out[n] = std::move(v);
     }
     void Visit(const char* n, bool& v) override { Put(n, v); }
     void Visit(const char* n, int& v) override { Put(n, v); }
@@ -213,14 +229,16 @@ public:
     }
     void Visit(const char* n, Color& v) override { Put(n, json::array({v.r, v.g, v.b, v.a})); }
     void VisitEnum(const char* n, int& v, std::span<const char* const> names) override {
-        Put(n, v >= 0 && static_cast<size_t>(v) < names.size() ? json(names[static_cast<size_t>(v)]) : json(v));
+        Put(n,
+            v >= 0 && static_cast<size_t>(v) < names.size() ? json(names[static_cast<size_t>(v)]) : json(v));
     }
     void VisitRef(const char* n, RefField& f) override {
         Object* o = f.Get();
         if (!o) return Put(n, nullptr);
         if (auto* g = dynamic_cast<GameObject*>(o)) return Put(n, json{{"object", g->path()}});
         if (auto* c = dynamic_cast<Component*>(o))
-            return Put(n, json{{"object", c->gameObject().path()}, {"component", std::string(c->typeName())}});
+            return Put(n,
+                       json{{"object", c->gameObject().path()}, {"component", std::string(c->typeName())}});
         Put(n, nullptr);
     }
     void VisitAsset(const char* n, AssetField& f) override {
@@ -259,7 +277,7 @@ struct FieldValue {
 using RemapTable = std::unordered_map<const Object*, Object*>;
 
 class CollectVisitor : public FieldVisitor {
-public:
+  public:
     std::vector<FieldValue> values;
     FieldValue& Add() { return values.emplace_back(); }
     void Visit(const char*, bool& v) override { Add().b = v; }
@@ -275,14 +293,16 @@ public:
     void VisitAsset(const char*, AssetField& f) override { Add().asset = f.Raw(); }
     void VisitArray(const char* n, ArrayField& f) override {
         CollectVisitor inner;
-        for (size_t i = 0; i < f.Size(); ++i) f.VisitElement(i, inner, n);
+        for (size_t i = 0; i < f.Size(); ++i)
+            f.VisitElement(i, inner, n);
         Add().items = std::move(inner.values);
     }
 };
 
 class ApplyVisitor : public FieldVisitor {
-public:
-    ApplyVisitor(const std::vector<FieldValue>& values, const RemapTable& remap) : m_values(values), m_remap(remap) {}
+  public:
+    ApplyVisitor(const std::vector<FieldValue>& values, const RemapTable& remap)
+        : m_values(values), m_remap(remap) {}
     void Visit(const char*, bool& v) override { v = Next().b; }
     void Visit(const char*, int& v) override { v = Next().i; }
     void Visit(const char*, float& v) override { v = Next().f; }
@@ -302,10 +322,11 @@ public:
         const auto& elems = Next().items;
         f.Resize(elems.size());
         ApplyVisitor inner(elems, m_remap);
-        for (size_t i = 0; i < elems.size(); ++i) f.VisitElement(i, inner, n);
+        for (size_t i = 0; i < elems.size(); ++i)
+            f.VisitElement(i, inner, n);
     }
 
-private:
+  private:
     const FieldValue& Next() { return m_values.at(m_index++); }
     const std::vector<FieldValue>& m_values;
     const RemapTable& m_remap;
@@ -331,7 +352,8 @@ std::unique_ptr<GameObject> CloneStructure(const GameObject& src, RemapTable& re
         if (c.isBeingDestroyed()) continue;
         const TypeInfo* info = TypeRegistry::Get().Of(c);
         if (!info || !info->create)
-            throw std::runtime_error("can't copy component '" + std::string(c.typeName()) + "' of '" + src.name() + "'");
+            throw std::runtime_error("can't copy component '" + std::string(c.typeName()) + "' of '" +
+                                     src.name() + "'");
         Component* made;
         if (i == 0) {
             auto t = info->create();
@@ -365,14 +387,14 @@ struct PendingFields {
 };
 
 class Builder {
-public:
+  public:
     Builder(std::string file) : m_file(std::move(file)) {}
 
     std::unique_ptr<GameObject> BuildObject(const json& e, const std::string& parentPath) {
         Where w{m_file, parentPath, "", ""};
         if (!e.is_object()) Fail(w, std::string("an object entry must be a JSON object, got ") + JsonKind(e));
-        static const std::set<std::string> allowed = {"id", "name", "tag", "active", "transform",
-                                                      "components", "children", "prefab"};
+        static const std::set<std::string> allowed = {"id",        "name",       "tag",      "active",
+                                                      "transform", "components", "children", "prefab"};
         std::string name = "GameObject";
         if (auto it = e.find("name"); it != e.end()) {
             if (!it->is_string()) Fail(w, "'name' must be a string");
@@ -410,8 +432,10 @@ public:
             tw.component = "transform";
             if (!it->is_object()) Fail(tw, "must be an object");
             if (auto t = it->find("type"); t != it->end()) {
-                const TypeInfo* info = t->is_string() ? TypeRegistry::Get().Find(t->get<std::string>()) : nullptr;
-                if (!info || !info->isTransform || !info->create) Fail(tw, "unknown transform type " + t->dump());
+                const TypeInfo* info =
+                    t->is_string() ? TypeRegistry::Get().Find(t->get<std::string>()) : nullptr;
+                if (!info || !info->isTransform || !info->create)
+                    Fail(tw, "unknown transform type " + t->dump());
                 tw.component = info->name;
                 auto made = info->create();
                 obj->SetTransform(std::unique_ptr<Transform>(static_cast<Transform*>(made.release())));
@@ -442,7 +466,8 @@ public:
         }
         if (auto it = e.find("children"); it != e.end()) {
             if (!it->is_array()) Fail(w, "'children' must be an array");
-            for (auto& ch : *it) obj->AttachChild(BuildObject(ch, w.object));
+            for (auto& ch : *it)
+                obj->AttachChild(BuildObject(ch, w.object));
         }
         return obj;
     }
@@ -475,12 +500,13 @@ public:
         for (auto& [k, v] : doc.items())
             if (k != "objects") Fail(w, "unknown key '" + k + "'");
         std::vector<std::unique_ptr<GameObject>> roots;
-        for (auto& e : doc["objects"]) roots.push_back(BuildObject(e, ""));
+        for (auto& e : doc["objects"])
+            roots.push_back(BuildObject(e, ""));
         ApplyFields();
         return roots;
     }
 
-private:
+  private:
     void Register(const json& id, Object* o, const Where& w) {
         if (!id.is_number_integer()) Fail(w, "'id' must be an integer");
         if (!m_ids.emplace(id.get<int64_t>(), o).second) Fail(w, "id " + id.dump() + " is used twice");
@@ -496,14 +522,16 @@ private:
 void SceneLoader::LoadInto(Scene& scene, const std::string& text, const std::string& file) {
     Builder b(file);
     auto roots = b.BuildFile(text);
-    for (auto& r : roots) scene.AddRoot(std::move(r));
+    for (auto& r : roots)
+        scene.AddRoot(std::move(r));
 }
 
 std::unique_ptr<GameObject> SceneLoader::LoadPrefab(const std::string& text, const std::string& file) {
     for (auto& f : t_prefabStack)
         if (f == file) {
             std::string chain;
-            for (auto& g : t_prefabStack) chain += g + " -> ";
+            for (auto& g : t_prefabStack)
+                chain += g + " -> ";
             throw SceneDataError(file + ": cycle: the prefab includes itself (" + chain + file + ")");
         }
     t_prefabStack.push_back(file);
@@ -528,7 +556,8 @@ std::unique_ptr<GameObject> CloneTree(const GameObject& original) {
     RemapTable remap;
     std::vector<std::pair<Component*, Component*>> pairs;
     auto copy = CloneStructure(original, remap, pairs);
-    for (auto& [from, to] : pairs) CopyFields(*from, *to, remap);
+    for (auto& [from, to] : pairs)
+        CopyFields(*from, *to, remap);
     return copy;
 }
 

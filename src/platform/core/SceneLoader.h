@@ -27,14 +27,14 @@
 namespace eng {
 
 class SceneDataError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class Scene;
 
 class SceneLoader {
-public:
+  public:
     /// Builds the objects of `json` (from `file`, for messages) into `scene` as roots. Nothing is
     /// woken. Throws SceneDataError.
     static void LoadInto(Scene& scene, const std::string& json, const std::string& file);

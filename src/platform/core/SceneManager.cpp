@@ -39,7 +39,8 @@ const std::vector<std::string>& SceneManager::BuildList() {
         if (auto text = Assets::ReadText("scenes/build.json")) {
             try {
                 auto j = nlohmann::json::parse(*text);
-                for (auto& n : j.at("scenes")) s.buildList.push_back(n.get<std::string>());
+                for (auto& n : j.at("scenes"))
+                    s.buildList.push_back(n.get<std::string>());
             } catch (const std::exception& e) {
                 Log::Error(std::string("scenes/build.json: ") + e.what());
             }
@@ -55,8 +56,12 @@ void SceneManager::SetBuildList(std::vector<std::string> names) {
     State().buildList = std::move(names);
 }
 
-void SceneManager::RegisterSceneText(const std::string& name, std::string json) { State().texts[name] = std::move(json); }
-void SceneManager::ClearSceneTexts() { State().texts.clear(); }
+void SceneManager::RegisterSceneText(const std::string& name, std::string json) {
+    State().texts[name] = std::move(json);
+}
+void SceneManager::ClearSceneTexts() {
+    State().texts.clear();
+}
 
 int SceneManager::BuildIndexOf(const std::string& name) {
     const auto& list = BuildList();
@@ -75,7 +80,8 @@ SceneLoadOperationPtr SceneManager::Request(const std::string& name, int buildIn
     }
     std::string file;
     if (buildIndex < 0 || !SceneText(name, file)) {
-        Log::Error("Scene '" + name + "' couldn't be loaded: it is not in the build list or its file is missing");
+        Log::Error("Scene '" + name +
+                   "' couldn't be loaded: it is not in the build list or its file is missing");
         op->m_done = op->m_failed = true;
         return op;
     }
@@ -97,25 +103,29 @@ SceneLoadOperationPtr SceneManager::Request(const std::string& name, int buildIn
     return op;
 }
 
-void SceneManager::LoadScene(const std::string& name) { Request(name, BuildIndexOf(name)); }
+void SceneManager::LoadScene(const std::string& name) {
+    Request(name, BuildIndexOf(name));
+}
 
 void SceneManager::LoadScene(int buildIndex) {
     const auto& list = BuildList();
     if (buildIndex < 0 || static_cast<size_t>(buildIndex) >= list.size()) {
-        Log::Error("Scene with build index " + std::to_string(buildIndex) + " couldn't be loaded: the build list has " +
-                   std::to_string(list.size()) + " scenes");
+        Log::Error("Scene with build index " + std::to_string(buildIndex) +
+                   " couldn't be loaded: the build list has " + std::to_string(list.size()) + " scenes");
         return;
     }
     Request(list[static_cast<size_t>(buildIndex)], buildIndex);
 }
 
-SceneLoadOperationPtr SceneManager::LoadSceneAsync(const std::string& name) { return Request(name, BuildIndexOf(name)); }
+SceneLoadOperationPtr SceneManager::LoadSceneAsync(const std::string& name) {
+    return Request(name, BuildIndexOf(name));
+}
 
 SceneLoadOperationPtr SceneManager::LoadSceneAsync(int buildIndex) {
     const auto& list = BuildList();
     if (buildIndex < 0 || static_cast<size_t>(buildIndex) >= list.size()) {
-        Log::Error("Scene with build index " + std::to_string(buildIndex) + " couldn't be loaded: the build list has " +
-                   std::to_string(list.size()) + " scenes");
+        Log::Error("Scene with build index " + std::to_string(buildIndex) +
+                   " couldn't be loaded: the build list has " + std::to_string(list.size()) + " scenes");
         auto op = std::make_shared<SceneLoadOperation>();
         op->m_done = op->m_failed = true;
         return op;
@@ -137,12 +147,14 @@ Scene& Runtime::LoadSceneNow(const std::string& name, int buildIndex) {
     auto scene = std::make_unique<Scene>(name, buildIndex);
     SceneLoader::LoadInto(*scene, *text, file);
     if (m_active) {
-        for (auto& s : m_subsystems) s->SceneUnloading(*m_active);
+        for (auto& s : m_subsystems)
+            s->SceneUnloading(*m_active);
         m_active->Unload();
         m_active.reset();
     }
     m_active = std::move(scene);
-    for (auto& s : m_subsystems) s->SceneLoaded(*m_active);
+    for (auto& s : m_subsystems)
+        s->SceneLoaded(*m_active);
     m_active->Wake();
     return *m_active;
 }
@@ -151,7 +163,8 @@ void DontDestroyOnLoad(GameObject& object) {
     Runtime* rt = Runtime::Current();
     if (!rt) return;
     GameObject* root = &object;
-    while (root->parent()) root = root->parent();
+    while (root->parent())
+        root = root->parent();
     Scene* from = root->scene();
     Scene& to = rt->persistentScene();
     if (!from || from == &to) return;
@@ -179,9 +192,12 @@ Ref<GameObject> Instantiate(const GameObject& original, const Vector3& position,
     Runtime& rt = Runtime::Get();
     auto copy = CloneTree(original);
     GameObject* raw = copy.get();
-    if (parent) parent->AttachChild(std::move(copy));
-    else if (Scene* s = rt.activeScene()) s->AddRoot(std::move(copy));
-    else throw std::runtime_error("Instantiate: no active scene");
+    if (parent)
+        parent->AttachChild(std::move(copy));
+    else if (Scene* s = rt.activeScene())
+        s->AddRoot(std::move(copy));
+    else
+        throw std::runtime_error("Instantiate: no active scene");
     raw->transform().SetPosition(position);
     raw->transform().SetRotation(rotation);
     raw->RefreshActivity();

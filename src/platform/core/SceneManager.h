@@ -15,14 +15,14 @@ namespace eng {
 class GameObject;
 
 class SceneLoadOperation : public AsyncOperation {
-public:
+  public:
     bool isDone() const override { return m_done; }
     float progress() const override { return m_done ? 1.0f : m_progress; }
     const std::string& sceneName() const { return m_scene; }
     /// True when the switch failed (bad data); the old scene was left.
     bool failed() const { return m_failed; }
 
-private:
+  private:
     friend class SceneManager;
     std::string m_scene;
     bool m_done = false;
@@ -37,7 +37,7 @@ struct ActiveSceneInfo {
 };
 
 class SceneManager {
-public:
+  public:
     /// Switches to the scene at the start of the next frame.
     static void LoadScene(const std::string& name);
     static void LoadScene(int buildIndex);
@@ -56,7 +56,7 @@ public:
     static void RegisterSceneText(const std::string& name, std::string json);
     static void ClearSceneTexts();
 
-private:
+  private:
     static SceneLoadOperationPtr Request(const std::string& name, int buildIndex);
 };
 
@@ -71,7 +71,9 @@ Ref<GameObject> Instantiate(const GameObject& original, const struct Vector3& po
                             const struct Quaternion& rotation, GameObject* parent = nullptr);
 /// Removes an object (with its subtree) or a component at the end of the frame.
 void Destroy(Object* object);
-inline void Destroy(Object& object) { Destroy(&object); }
+inline void Destroy(Object& object) {
+    Destroy(&object);
+}
 template <class T>
 void Destroy(const Ref<T>& ref) {
     Destroy(static_cast<Object*>(ref.get()));

@@ -18,7 +18,8 @@ bool ClaimSingleInstance(Ref<T>& instance, T& self) {
     }
     instance = Ref<T>(&self);
     GameObject* root = &self.gameObject();
-    while (root->parent()) root = root->parent();
+    while (root->parent())
+        root = root->parent();
     DontDestroyOnLoad(*root);
     return true;
 }

@@ -8,7 +8,7 @@
 namespace eng {
 
 class Time {
-public:
+  public:
     /// Scaled seconds of the current frame (fixedDeltaTime inside FixedUpdate).
     static float deltaTime() { return s_inFixedStep ? s_fixedDeltaTime : s_deltaTime; }
     /// Unscaled seconds of the current frame.
@@ -29,7 +29,7 @@ public:
     /// Virtual frame of headless runs.
     static constexpr float kVirtualFrame = 1.0f / 60.0f;
 
-private:
+  private:
     friend class Runtime;
     static void Reset();
     static inline float s_deltaTime = 0;

@@ -13,7 +13,9 @@ void Transform::Fields(FieldVisitor& v) {
     v("scale", m_localScale);
 }
 
-void Transform::Touch() { ++m_version; }
+void Transform::Touch() {
+    ++m_version;
+}
 
 void Transform::SetLocalPosition(const Vector3& p) {
     m_localPosition = p;
@@ -80,14 +82,18 @@ void Transform::LookAt(const Vector3& target, const Vector3& worldUp) {
 
 void Transform::Rotate(const Vector3& eulers, Space space) {
     Quaternion q = Quaternion::Euler(eulers);
-    if (space == Space::Self) SetLocalRotation(m_localRotation * q);
-    else SetRotation(q * rotation());
+    if (space == Space::Self)
+        SetLocalRotation(m_localRotation * q);
+    else
+        SetRotation(q * rotation());
 }
 
 void Transform::Rotate(const Vector3& axis, float degrees, Space space) {
     Quaternion q = Quaternion::AngleAxis(degrees, axis);
-    if (space == Space::Self) SetLocalRotation(m_localRotation * q);
-    else SetRotation(q * rotation());
+    if (space == Space::Self)
+        SetLocalRotation(m_localRotation * q);
+    else
+        SetRotation(q * rotation());
 }
 
 void Transform::RotateAround(const Vector3& point, const Vector3& axis, float degrees) {
@@ -104,15 +110,20 @@ void Transform::SetParent(Transform* p, bool keepWorld) {
     gameObject().SetParent(p ? &p->gameObject() : nullptr, keepWorld);
 }
 
-size_t Transform::childCount() const { return gameObject().childCount(); }
-Transform& Transform::GetChild(size_t index) const { return gameObject().child(index).transform(); }
+size_t Transform::childCount() const {
+    return gameObject().childCount();
+}
+Transform& Transform::GetChild(size_t index) const {
+    return gameObject().child(index).transform();
+}
 Transform* Transform::Find(std::string_view path) const {
     GameObject* g = gameObject().FindChild(path);
     return g ? &g->transform() : nullptr;
 }
 Transform& Transform::root() const {
     GameObject* g = &gameObject();
-    while (g->parent()) g = g->parent();
+    while (g->parent())
+        g = g->parent();
     return g->transform();
 }
 

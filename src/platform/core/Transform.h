@@ -12,7 +12,7 @@ enum class Space { Self, World };
 
 class Transform : public Component {
     COMPONENT(Transform)
-public:
+  public:
     void Fields(FieldVisitor& v) override;
 
     // Local frame.
@@ -48,7 +48,9 @@ public:
 
     /// Turns so +Z points at `target`, +Y as close to `worldUp` as possible.
     void LookAt(const Vector3& target, const Vector3& worldUp = Vector3::up());
-    void LookAt(const Transform& target, const Vector3& worldUp = Vector3::up()) { LookAt(target.position(), worldUp); }
+    void LookAt(const Transform& target, const Vector3& worldUp = Vector3::up()) {
+        LookAt(target.position(), worldUp);
+    }
     /// Rotates by Euler angles (degrees), about local axes (Self) or world axes (World).
     void Rotate(const Vector3& eulers, Space space = Space::Self);
     void Rotate(const Vector3& axis, float degrees, Space space = Space::Self);
@@ -72,10 +74,10 @@ public:
     void SetPoseFromPhysics(const Vector3& worldPos, const Quaternion& worldRot);
     uint64_t physicsVersion() const { return m_physicsVersion; }
 
-protected:
+  protected:
     void Touch();
 
-private:
+  private:
     Vector3 m_localPosition;
     Quaternion m_localRotation;
     Vector3 m_localScale = Vector3::one();

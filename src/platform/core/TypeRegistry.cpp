@@ -8,12 +8,18 @@ namespace eng {
 
 const char* ArgKindName(ArgKind k) {
     switch (k) {
-    case ArgKind::None: return "none";
-    case ArgKind::Int: return "int";
-    case ArgKind::Float: return "float";
-    case ArgKind::String: return "string";
-    case ArgKind::Bool: return "bool";
-    case ArgKind::Object: return "object";
+    case ArgKind::None:
+        return "none";
+    case ArgKind::Int:
+        return "int";
+    case ArgKind::Float:
+        return "float";
+    case ArgKind::String:
+        return "string";
+    case ArgKind::Bool:
+        return "bool";
+    case ArgKind::Object:
+        return "object";
     }
     return "?";
 }
@@ -55,8 +61,10 @@ const TypeInfo& TypeRegistry::Add(std::unique_ptr<TypeInfo> info) {
     TypeInfo* raw = info.get();
     m_byType[raw->type] = raw;
     // Two classes with one name (a test's local component, say): the first keeps the name.
-    if (m_byName.count(raw->name)) m_unnamed.push_back(std::move(info));
-    else m_byName.emplace(raw->name, std::move(info));
+    if (m_byName.count(raw->name))
+        m_unnamed.push_back(std::move(info));
+    else
+        m_byName.emplace(raw->name, std::move(info));
     return *raw;
 }
 
@@ -72,7 +80,8 @@ const TypeInfo* TypeRegistry::Find(const std::type_info& type) const {
 
 std::vector<std::string> TypeRegistry::Names() const {
     std::vector<std::string> out;
-    for (auto& [n, i] : m_byName) out.push_back(n);
+    for (auto& [n, i] : m_byName)
+        out.push_back(n);
     return out;
 }
 

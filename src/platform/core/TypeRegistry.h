@@ -7,7 +7,8 @@
 //       COMPONENT(LevelLoader)
 //   public:
 //       void BackToHome();
-//       static void Operations(eng::OperationTable<LevelLoader>& ops) { ops.Add("BackToHome", &LevelLoader::BackToHome); }
+//       static void Operations(eng::OperationTable<LevelLoader>& ops) { ops.Add("BackToHome",
+//       &LevelLoader::BackToHome); }
 //   };
 //   // LevelLoader.cpp
 //   REGISTER_COMPONENT(LevelLoader)
@@ -43,20 +44,22 @@ struct Operation {
 
 template <class T>
 class OperationTable {
-public:
+  public:
     explicit OperationTable(std::map<std::string, Operation>& out) : m_out(out) {}
     void Add(const std::string& name, void (T::*fn)()) {
         m_out[name] = {ArgKind::None, [fn](Component& c, const OpArg&) { (static_cast<T&>(c).*fn)(); }};
     }
     void Add(const std::string& name, void (T::*fn)(int)) {
-        m_out[name] = {ArgKind::Int, [fn](Component& c, const OpArg& a) { (static_cast<T&>(c).*fn)(AsInt(a)); }};
+        m_out[name] = {ArgKind::Int,
+                       [fn](Component& c, const OpArg& a) { (static_cast<T&>(c).*fn)(AsInt(a)); }};
     }
     void Add(const std::string& name, void (T::*fn)(float)) {
         m_out[name] = {ArgKind::Float,
                        [fn](Component& c, const OpArg& a) { (static_cast<T&>(c).*fn)(AsFloat(a)); }};
     }
     void Add(const std::string& name, void (T::*fn)(bool)) {
-        m_out[name] = {ArgKind::Bool, [fn](Component& c, const OpArg& a) { (static_cast<T&>(c).*fn)(AsBool(a)); }};
+        m_out[name] = {ArgKind::Bool,
+                       [fn](Component& c, const OpArg& a) { (static_cast<T&>(c).*fn)(AsBool(a)); }};
     }
     void Add(const std::string& name, void (T::*fn)(std::string)) {
         m_out[name] = {ArgKind::String,
@@ -77,7 +80,7 @@ public:
     static std::string AsString(const OpArg& a);
     static Ref<GameObject> AsObject(const OpArg& a);
 
-private:
+  private:
     std::map<std::string, Operation>& m_out;
 };
 
@@ -127,14 +130,15 @@ constexpr uint32_t CallbackMaskOf() {
     uint32_t m = 0;
     if constexpr (std::is_base_of_v<Behaviour, T>) {
         if constexpr (!std::is_same_v<decltype(&T::Update), void (Behaviour::*)()>) m |= kCallsUpdate;
-        if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Behaviour::*)()>) m |= kCallsFixedUpdate;
+        if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Behaviour::*)()>)
+            m |= kCallsFixedUpdate;
         if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Behaviour::*)()>) m |= kCallsLateUpdate;
     }
     return m;
 }
 
 class TypeRegistry {
-public:
+  public:
     static TypeRegistry& Get();
 
     template <class T>
@@ -147,7 +151,7 @@ public:
         if constexpr (!std::is_abstract_v<T>) info->create = [] { return std::make_unique<T>(); };
         info->callbacks = CallbackMaskOf<T>();
         info->isTransform = std::is_base_of_v<Transform, T>;
-        if constexpr (requires(OperationTable<T>& t) { T::Operations(t); }) {
+        if constexpr (requires(OperationTable<T> & t) { T::Operations(t); }) {
             OperationTable<T> table(info->operations);
             T::Operations(table);
         }
@@ -165,7 +169,7 @@ public:
     const TypeInfo* Of(const Component& c) const { return Find(typeid(c)); }
     std::vector<std::string> Names() const;
 
-private:
+  private:
     const TypeInfo& Add(std::unique_ptr<TypeInfo> info);
     std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> m_byName;
     std::unordered_map<std::type_index, TypeInfo*> m_byType;
@@ -175,10 +179,10 @@ private:
 #define ENG_CONCAT_INNER(a, b) a##b
 #define ENG_CONCAT(a, b) ENG_CONCAT_INNER(a, b)
 /// Registers a component class from a static initialiser (libraries are linked whole).
-#define REGISTER_COMPONENT(ClassName)                                                                      \
-    namespace {                                                                                            \
-    [[maybe_unused]] const bool ENG_CONCAT(kRegistered_, __COUNTER__) =                                    \
-        ::eng::TypeRegistry::Get().Register<ClassName>();                                                  \
+#define REGISTER_COMPONENT(ClassName)                                                                        \
+    namespace {                                                                                              \
+    [[maybe_unused]] const bool ENG_CONCAT(kRegistered_,                                                     \
+                                           __COUNTER__) = ::eng::TypeRegistry::Get().Register<ClassName>();  \
     }
 
 } // namespace eng
