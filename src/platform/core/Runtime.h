@@ -43,6 +43,8 @@ struct RuntimeOptions {
     std::string assetDir; ///< root of scenes, prefabs, sprites, sounds (empty: built-in default)
     int windowWidth = 1280;
     int windowHeight = 720;
+    std::string screenshotPath; ///< window runs: write a PNG of frame `screenshotFrame`, then quit
+    long screenshotFrame = 1;
 };
 
 /// Creates the subsystems each run gets; modules register a factory from a static initialiser.

@@ -1,0 +1,132 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+
+namespace app {
+
+namespace {
+template <class T>
+bool ParseNumber(const std::string& s, T& out) {
+    try {
+        size_t used = 0;
+        if constexpr (std::is_same_v<T, double>)
+            out = std::stod(s, &used);
+        else
+            out = std::stol(s, &used);
+        return used == s.size();
+    } catch (...) {
+        return false;
+    }
+}
+} // namespace
+
+const char* Usage() {
+    return "usage: stuntcar [options]\n"
+           "  --headless             no window, no sound, a virtual clock of 1/60 s a frame\n"
+           "  --data-dir DIR         the data folder (store, log, downloads)\n"
+           "  --scene NAME           start in scene NAME instead of build index 0\n"
+           "  --frames N             stop after N frames\n"
+           "  --seconds S            stop after S seconds (virtual when headless)\n"
+           "  --script FILE          run a JSON script of timed steps (see docs/scripts.md)\n"
+           "  --pref KEY=TYPE:VALUE  set a stored value before start (TYPE int, float or string); "
+           "repeatable\n"
+           "  --dump-prefs           print every stored value as sorted JSON on exit\n"
+           "  --log-to-stdout        log lines go to stdout instead of stderr\n"
+           "  --autopilot            a driver plays the level through the player's controls\n"
+           "  --screenshot FILE      with --frames N: write a PNG of frame N and exit (window runs)\n"
+           "  --size WxH             window size (default 1280x720)\n"
+           "  --help                 this text\n";
+}
+
+std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
+    Options o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless")
+            o.headless = true;
+        else if (a == "--dump-prefs")
+            o.dumpPrefs = true;
+        else if (a == "--log-to-stdout")
+            o.logToStdout = true;
+        else if (a == "--autopilot")
+            o.autopilot = true;
+        else if (a == "--help" || a == "-h")
+            o.help = true;
+        else if (a == "--data-dir") {
+            if (!value(o.dataDir)) return std::nullopt;
+        } else if (a == "--scene") {
+            if (!value(o.scene)) return std::nullopt;
+        } else if (a == "--script") {
+            if (!value(o.script)) return std::nullopt;
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return std::nullopt;
+        } else if (a == "--frames") {
+            long n = 0;
+            if (!value(v) || !ParseNumber(v, n) || n < 0) {
+                if (error.empty()) error = "--frames takes a whole number, got '" + v + "'";
+                return std::nullopt;
+            }
+            o.frames = n;
+        } else if (a == "--seconds") {
+            double s = 0;
+            if (!value(v) || !ParseNumber(v, s) || s < 0) {
+                if (error.empty()) error = "--seconds takes a number, got '" + v + "'";
+                return std::nullopt;
+            }
+            o.seconds = s;
+        } else if (a == "--size") {
+            if (!value(v)) return std::nullopt;
+            auto x = v.find('x');
+            long w = 0, h = 0;
+            if (x == std::string::npos || !ParseNumber(v.substr(0, x), w) ||
+                !ParseNumber(v.substr(x + 1), h) || w < 64 || h < 64) {
+                error = "--size takes WxH, got '" + v + "'";
+                return std::nullopt;
+            }
+            o.width = static_cast<int>(w);
+            o.height = static_cast<int>(h);
+        } else if (a == "--pref") {
+            if (!value(v)) return std::nullopt;
+            auto eq = v.find('=');
+            auto colon = eq == std::string::npos ? std::string::npos : v.find(':', eq);
+            if (eq == std::string::npos || eq == 0 || colon == std::string::npos) {
+                error = "--pref takes KEY=TYPE:VALUE, got '" + v + "'";
+                return std::nullopt;
+            }
+            PrefSetting p{v.substr(0, eq), v.substr(eq + 1, colon - eq - 1), v.substr(colon + 1)};
+            if (p.type != "int" && p.type != "float" && p.type != "string") {
+                error = "--pref type must be int, float or string, got '" + p.type + "'";
+                return std::nullopt;
+            }
+            if (p.type == "int") {
+                long n;
+                if (!ParseNumber(p.value, n)) {
+                    error = "--pref " + p.key + ": '" + p.value + "' is not an int";
+                    return std::nullopt;
+                }
+            } else if (p.type == "float") {
+                double d;
+                if (!ParseNumber(p.value, d)) {
+                    error = "--pref " + p.key + ": '" + p.value + "' is not a float";
+                    return std::nullopt;
+                }
+            }
+            o.prefs.push_back(std::move(p));
+        } else {
+            error = "unknown option '" + a + "'";
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+} // namespace app

@@ -1,0 +1,36 @@
+#pragma once
+// The command line of `stuntcar`.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct PrefSetting {
+    std::string key;
+    std::string type; ///< "int", "float" or "string"
+    std::string value;
+};
+
+struct Options {
+    bool headless = false;
+    std::string dataDir;
+    std::string scene;             ///< start scene (default: build index 0)
+    std::optional<long> frames;    ///< stop after this many frames
+    std::optional<double> seconds; ///< stop after this much virtual (headless) or real time
+    std::string script;
+    std::vector<PrefSetting> prefs;
+    bool dumpPrefs = false;
+    bool logToStdout = false;
+    bool autopilot = false;
+    std::string screenshot;
+    int width = 1280;
+    int height = 720;
+    bool help = false;
+};
+
+/// Parses argv; on a bad argument returns nothing and sets `error`.
+std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
+const char* Usage();
+
+} // namespace app

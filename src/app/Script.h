@@ -1,0 +1,43 @@
+#pragma once
+// Scripts: a JSON list of timed steps that drive a run from outside (tests, benchmarks, people).
+// The format is documented in docs/scripts.md.
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Log.h"
+
+namespace app {
+
+class Script {
+  public:
+    /// Parses a script; throws std::runtime_error with the reason on bad text or an unknown step.
+    static Script Parse(const std::string& text, const std::string& file);
+
+    /// Runs the steps that are due, before each frame. Returns false once the script has ended
+    /// (all steps done, or a step failed: see failed()).
+    bool Tick();
+    bool finished() const { return m_next >= m_steps.size(); }
+    bool failed() const { return !m_failure.empty(); }
+    const std::string& failure() const { return m_failure; }
+
+  private:
+    enum class Status { Done, Wait, Fail };
+    Status Run(const nlohmann::json& step);
+    Status Fail(const std::string& why);
+    std::string Describe(size_t index) const;
+
+    std::string m_file;
+    nlohmann::json m_steps;
+    size_t m_next = 0;
+    // State of the step in progress.
+    bool m_started = false;
+    double m_startRealtime = 0;
+    uint64_t m_startFrame = 0;
+    std::string m_pendingKeyUp;
+    std::string m_failure;
+    std::shared_ptr<eng::LogCapture> m_log = std::make_shared<eng::LogCapture>();
+};
+
+} // namespace app
