@@ -1,0 +1,135 @@
+#include "platform/image/Texture2D.h"
+
+#include <algorithm>
+#include <climits>
+#include <map>
+
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include "platform/core/Assets.h"
+
+namespace eng {
+
+namespace {
+void AppendBytes(void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<uint8_t>*>(context);
+    auto* p = static_cast<const uint8_t*>(data);
+    out->insert(out->end(), p, p + size);
+}
+uint8_t ToByte(float v) {
+    return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+} // namespace
+
+Texture2D::Texture2D(int width, int height)
+    : m_width(std::clamp(width, 0, kMaxSize)), m_height(std::clamp(height, 0, kMaxSize)),
+      m_pixels(static_cast<size_t>(m_width) * m_height * 4, 0) {}
+
+Texture2D::~Texture2D() {
+    if (m_gpuId != 0 && s_releaseGpu) s_releaseGpu(m_gpuId);
+}
+
+bool Texture2D::SetPixels(int width, int height, std::span<const uint8_t> rgba) {
+    if (width < 0 || height < 0 || width > kMaxSize || height > kMaxSize) return false;
+    if (rgba.size() != static_cast<size_t>(width) * height * 4) return false;
+    m_width = width;
+    m_height = height;
+    m_pixels.assign(rgba.begin(), rgba.end());
+    Apply();
+    return true;
+}
+
+Color Texture2D::GetPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return Color::clear();
+    const uint8_t* p = &m_pixels[(static_cast<size_t>(y) * m_width + x) * 4];
+    return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+}
+
+void Texture2D::SetPixel(int x, int y, const Color& c) {
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return;
+    uint8_t* p = &m_pixels[(static_cast<size_t>(y) * m_width + x) * 4];
+    p[0] = ToByte(c.r);
+    p[1] = ToByte(c.g);
+    p[2] = ToByte(c.b);
+    p[3] = ToByte(c.a);
+}
+
+bool Texture2D::LoadImage(std::span<const uint8_t> bytes) {
+    if (bytes.empty()) {
+        m_error = "no image data";
+        return false;
+    }
+    if (bytes.size() > static_cast<size_t>(INT_MAX)) {
+        m_error = "image data too large";
+        return false;
+    }
+    const int len = static_cast<int>(bytes.size());
+    int w = 0, h = 0, comp = 0;
+    // Read the header first, so a huge picture is refused before any pixel memory is taken.
+    if (!stbi_info_from_memory(bytes.data(), len, &w, &h, &comp)) {
+        const char* why = stbi_failure_reason();
+        m_error =
+            std::string("not a readable PNG or JPEG image") + (why ? std::string(" (") + why + ")" : "");
+        return false;
+    }
+    if (w <= 0 || h <= 0 || w > kMaxSize || h > kMaxSize) {
+        m_error = "image is " + std::to_string(w) + "x" + std::to_string(h) + ", larger than the limit of " +
+                  std::to_string(kMaxSize) + "x" + std::to_string(kMaxSize);
+        return false;
+    }
+    stbi_uc* data = stbi_load_from_memory(bytes.data(), len, &w, &h, &comp, 4);
+    if (!data) {
+        const char* why = stbi_failure_reason();
+        m_error = std::string("damaged image data") + (why ? std::string(" (") + why + ")" : "");
+        return false;
+    }
+    m_width = w;
+    m_height = h;
+    m_pixels.assign(data, data + static_cast<size_t>(w) * h * 4);
+    stbi_image_free(data);
+    m_error.clear();
+    Apply();
+    return true;
+}
+
+std::vector<uint8_t> Texture2D::EncodeToPNG() const {
+    std::vector<uint8_t> out;
+    if (m_width == 0 || m_height == 0) return out;
+    stbi_write_png_to_func(AppendBytes, &out, m_width, m_height, 4, m_pixels.data(), m_width * 4);
+    return out;
+}
+
+std::vector<uint8_t> Texture2D::EncodeToJPG(int quality) const {
+    std::vector<uint8_t> out;
+    if (m_width == 0 || m_height == 0) return out;
+    stbi_write_jpg_to_func(AppendBytes, &out, m_width, m_height, 4, m_pixels.data(),
+                           std::clamp(quality, 1, 100));
+    return out;
+}
+
+namespace detail {
+std::shared_ptr<Texture2D> AssetLoader<Texture2D>::Load(const std::string& path, std::string& error) {
+    static std::map<std::string, std::weak_ptr<Texture2D>> cache;
+    if (auto it = cache.find(path); it != cache.end())
+        if (auto t = it->second.lock()) return t;
+    auto bytes = Assets::ReadBytes(path);
+    if (!bytes) {
+        error = "no such file under " + Assets::Root();
+        return nullptr;
+    }
+    auto tex = std::make_shared<Texture2D>();
+    if (!tex->LoadImage(*bytes)) {
+        error = tex->error();
+        return nullptr;
+    }
+    tex->SetPath(path);
+    auto slash = path.find_last_of('/');
+    auto stem = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    tex->name = stem.substr(0, stem.find_last_of('.'));
+    cache[path] = tex;
+    return tex;
+}
+} // namespace detail
+
+} // namespace eng

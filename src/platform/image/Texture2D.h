@@ -1,0 +1,112 @@
+#pragma once
+// Texture2D: an RGBA8 picture in memory (top row first), decoded from PNG or JPEG bytes and encoded
+// back to them, with the sampling settings the renderer uses when it uploads it.
+//
+// The GPU copy is made lazily by the renderer on first use (window runs only); headless runs never
+// create one. Pixel edits through SetPixels/mutablePixels bump `version()`, so the renderer uploads
+// again.
+//
+// Decoding refuses bad data and pictures larger than kMaxSize × kMaxSize with an error string; it
+// never crashes and leaves the texture as it was on failure.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/core/Fields.h"
+#include "platform/core/Math.h"
+
+namespace eng {
+
+enum class FilterMode { Point, Bilinear, Trilinear };
+enum class TextureWrapMode { Repeat, Clamp };
+
+template <>
+struct EnumNames<FilterMode> {
+    static constexpr const char* names[] = {"Point", "Bilinear", "Trilinear"};
+};
+template <>
+struct EnumNames<TextureWrapMode> {
+    static constexpr const char* names[] = {"Repeat", "Clamp"};
+};
+
+class Texture2D {
+  public:
+    /// Largest width or height accepted by LoadImage (pixels).
+    static constexpr int kMaxSize = 4096;
+
+    Texture2D() = default;
+    /// A blank (transparent black) texture of `width` × `height` pixels, each clamped to 0..kMaxSize.
+    Texture2D(int width, int height);
+    ~Texture2D();
+    Texture2D(const Texture2D&) = delete;
+    Texture2D& operator=(const Texture2D&) = delete;
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    /// RGBA8, row by row from the top row, width*height*4 bytes.
+    const std::vector<uint8_t>& pixels() const { return m_pixels; }
+    /// Writable pixels; call Apply() after changing them so the GPU copy follows.
+    std::vector<uint8_t>& mutablePixels() { return m_pixels; }
+    /// Replaces the picture. `rgba` must hold width*height*4 bytes (false otherwise, nothing changed).
+    bool SetPixels(int width, int height, std::span<const uint8_t> rgba);
+    /// Pixel at (x, y), y from the top; out-of-range coordinates give Color::clear().
+    Color GetPixel(int x, int y) const;
+    void SetPixel(int x, int y, const Color& c);
+    /// Marks the pixels changed (the renderer uploads them again before the next draw).
+    void Apply() { ++m_version; }
+
+    /// Decodes PNG or JPEG bytes (anything stb_image reads). On failure returns false, keeps the old
+    /// picture and sets error().
+    bool LoadImage(std::span<const uint8_t> bytes);
+    const std::string& error() const { return m_error; }
+
+    /// PNG bytes of the picture (empty when there is no picture).
+    std::vector<uint8_t> EncodeToPNG() const;
+    /// JPEG bytes, quality 1..100 (clamped); alpha is dropped.
+    std::vector<uint8_t> EncodeToJPG(int quality = 75) const;
+
+    FilterMode filterMode = FilterMode::Bilinear;
+    TextureWrapMode wrapMode = TextureWrapMode::Repeat;
+
+    /// Asset path this texture was loaded from ("" for textures made in code).
+    const std::string& path() const { return m_path; }
+    void SetPath(std::string p) { m_path = std::move(p); }
+    std::string name;
+
+    // Renderer side (window runs only). 0: no GPU copy yet.
+    unsigned gpuId() const { return m_gpuId; }
+    uint64_t version() const { return m_version; }
+    uint64_t uploadedVersion() const { return m_uploadedVersion; }
+    /// Called by the renderer after it uploads the pixels to GPU texture `id`.
+    void SetGpu(unsigned id, uint64_t uploadedVersion) {
+        m_gpuId = id;
+        m_uploadedVersion = uploadedVersion;
+    }
+    /// Hook the renderer installs to free GPU copies when a texture dies (null in headless runs).
+    static inline void (*s_releaseGpu)(unsigned id) = nullptr;
+
+  private:
+    int m_width = 0;
+    int m_height = 0;
+    std::vector<uint8_t> m_pixels;
+    std::string m_error;
+    std::string m_path;
+    unsigned m_gpuId = 0;
+    uint64_t m_version = 1;
+    uint64_t m_uploadedVersion = 0;
+};
+using Texture2DPtr = std::shared_ptr<Texture2D>;
+
+namespace detail {
+/// Scene fields `std::shared_ptr<Texture2D>` load "sprites/x.png" (relative to the asset folder);
+/// loaded textures are shared while in use.
+template <>
+struct AssetLoader<Texture2D> {
+    static std::shared_ptr<Texture2D> Load(const std::string& path, std::string& error);
+    static std::string PathOf(const Texture2D& t) { return t.path(); }
+};
+} // namespace detail
+
+} // namespace eng
