@@ -48,7 +48,7 @@ void Screen::SetResolution(int width, int height, bool fullscreen) {
 void Screen::SetHeadless(int width, int height, float dpi) {
     State().width = std::clamp(width, 1, 8192);
     State().height = std::clamp(height, 1, 8192);
-    State().dpi = dpi > 0 ? dpi : kFallbackDpi;
+    State().dpi = dpi >= 0 ? dpi : kFallbackDpi; // 0 stands for a device that reports no density
     State().fullscreen = false;
 }
 

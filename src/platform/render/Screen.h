@@ -16,14 +16,15 @@ class Screen {
     /// Drawable width and height in pixels.
     static int width();
     static int height();
-    /// Dots per inch of the display (> 0).
+    /// Dots per inch of the display (> 0 in window runs; headless tests may set 0).
     static float dpi();
     static bool fullScreen();
 
     /// Resizes the window (window runs) or the headless surface; width and height are clamped to
     /// 16..8192 pixels.
     static void SetResolution(int width, int height, bool fullscreen);
-    /// Sets the headless values (tests). dpi <= 0 takes kFallbackDpi.
+    /// Sets the headless values (tests). dpi 0 acts as a device that reports none; dpi < 0 takes
+    /// kFallbackDpi.
     static void SetHeadless(int width, int height, float dpi = kFallbackDpi);
 
     /// Called by the window when its size, mode or display changes.
