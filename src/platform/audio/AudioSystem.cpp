@@ -1,0 +1,95 @@
+#include "platform/audio/AudioSystem.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Guard.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+
+namespace eng {
+
+namespace {
+[[maybe_unused]] const bool kRegistered =
+    RegisterSubsystem(800, [](Runtime& rt) { return std::make_unique<AudioSystem>(rt); });
+}
+
+AudioSystem::AudioSystem(Runtime& rt) {
+    int rate = kOutputRate;
+    if (!rt.headless()) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            Log::Warning(std::string("Audio: no sound (SDL audio failed to start: ") + SDL_GetError() +
+                         "); carrying on silently");
+        } else {
+            m_sdlAudio = true;
+            SDL_AudioSpec want{}, have{};
+            want.freq = kOutputRate;
+            want.format = AUDIO_F32SYS;
+            want.channels = Mixer::kChannels;
+            want.samples = 512;
+            want.callback = &AudioSystem::Callback;
+            want.userdata = this;
+            m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                                           SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+            if (m_device == 0) {
+                Log::Warning(std::string("Audio: no sound device (") + SDL_GetError() +
+                             "); carrying on silently");
+            } else {
+                rate = have.freq;
+                Log::Info(
+                    "Audio: " + std::string(SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?") +
+                    " at " + std::to_string(have.freq) + " Hz");
+            }
+        }
+    }
+    m_mixer = std::make_unique<Mixer>(rate);
+    s_current = this;
+    if (m_device) SDL_PauseAudioDevice(m_device, 0);
+}
+
+AudioSystem::~AudioSystem() {
+    if (m_device) SDL_CloseAudioDevice(m_device); // waits for the callback to finish
+    m_device = 0;
+    for (AudioSource* s : m_tracked)
+        s->m_system = nullptr;
+    m_tracked.clear();
+    if (s_current == this) s_current = nullptr;
+    if (m_sdlAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void AudioSystem::Callback(void* self, uint8_t* stream, int len) {
+    auto* sys = static_cast<AudioSystem*>(self);
+    const int frames = len / static_cast<int>(sizeof(float) * Mixer::kChannels);
+    sys->m_mixer->Mix(reinterpret_cast<float*>(stream), frames);
+}
+
+void AudioSystem::BeginFrame() {
+    if (!m_device) {
+        double want = static_cast<double>(Time::unscaledDeltaTime()) * m_mixer->outputRate() + m_carry;
+        double whole = std::floor(want);
+        m_carry = want - whole;
+        if (whole > 0) m_mixer->Mix(nullptr, static_cast<int>(std::min(whole, 1e9)));
+    }
+    m_mixer->ReleaseFinished();
+}
+
+void AudioSystem::AfterLateUpdate() {
+    // A sync may finish a source and untrack it: walk a copy.
+    auto sources = m_tracked;
+    for (AudioSource* s : sources)
+        if (std::find(m_tracked.begin(), m_tracked.end(), s) != m_tracked.end())
+            Guarded("AudioSource", "Sync", [&] { s->Sync(); });
+}
+
+void AudioSystem::Track(AudioSource& s) {
+    if (std::find(m_tracked.begin(), m_tracked.end(), &s) == m_tracked.end()) m_tracked.push_back(&s);
+}
+
+void AudioSystem::Untrack(AudioSource& s) {
+    std::erase(m_tracked, &s);
+}
+
+} // namespace eng
