@@ -1,0 +1,263 @@
+#include "platform/ads/MobileAds.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/image/Texture2D.h"
+
+namespace eng::mobileads {
+
+using ads::AdFormat;
+using ads::AdSignal;
+using ads::Network;
+
+namespace detail {
+
+struct BannerCore : ads::TestAd {
+    explicit BannerCore(std::string id) : TestAd(Network::MobileAds, AdFormat::Banner, std::move(id)) {}
+    const char* className() const override { return "BannerView"; }
+    void Deliver(AdSignal s, const std::string& message) override {
+        switch (s) {
+        case AdSignal::Loaded:
+            OnAdLoaded.Invoke();
+            break;
+        case AdSignal::FailedToLoad:
+            OnAdFailedToLoad.Invoke({message});
+            break;
+        case AdSignal::Clicked:
+            OnAdOpening.Invoke();
+            break;
+        case AdSignal::LeftApplication:
+            OnAdLeavingApplication.Invoke();
+            OnAdClosed.Invoke();
+            break;
+        default:
+            break;
+        }
+    }
+    AdEvent<> OnAdLoaded;
+    AdEvent<const AdFailedToLoadEventArgs&> OnAdFailedToLoad;
+    AdEvent<> OnAdOpening, OnAdClosed, OnAdLeavingApplication;
+};
+
+struct InterstitialCore : ads::TestAd {
+    explicit InterstitialCore(std::string id)
+        : TestAd(Network::MobileAds, AdFormat::Interstitial, std::move(id)) {}
+    const char* className() const override { return "InterstitialAd"; }
+    void Deliver(AdSignal s, const std::string& message) override {
+        switch (s) {
+        case AdSignal::Loaded:
+            OnAdLoaded.Invoke();
+            break;
+        case AdSignal::FailedToLoad:
+            OnAdFailedToLoad.Invoke({message});
+            break;
+        case AdSignal::Opened:
+            OnAdOpening.Invoke();
+            break;
+        case AdSignal::Closed:
+            OnAdClosed.Invoke();
+            break;
+        case AdSignal::LeftApplication:
+            OnAdLeavingApplication.Invoke();
+            break;
+        default:
+            break;
+        }
+    }
+    AdEvent<> OnAdLoaded;
+    AdEvent<const AdFailedToLoadEventArgs&> OnAdFailedToLoad;
+    AdEvent<> OnAdOpening, OnAdClosed, OnAdLeavingApplication;
+};
+
+struct RewardedCore : ads::TestAd {
+    explicit RewardedCore(std::string id) : TestAd(Network::MobileAds, AdFormat::Rewarded, std::move(id)) {}
+    const char* className() const override { return "RewardedAd"; }
+    void Deliver(AdSignal s, const std::string& message) override {
+        switch (s) {
+        case AdSignal::Loaded:
+            OnAdLoaded.Invoke();
+            break;
+        case AdSignal::FailedToLoad:
+            OnAdFailedToLoad.Invoke({message});
+            break;
+        case AdSignal::FailedToShow:
+            OnAdFailedToShow.Invoke({message});
+            break;
+        case AdSignal::Opened:
+            OnAdOpening.Invoke();
+            break;
+        case AdSignal::Rewarded:
+            OnUserEarnedReward.Invoke(Reward{});
+            break;
+        case AdSignal::Closed:
+            OnAdClosed.Invoke();
+            break;
+        default:
+            break;
+        }
+    }
+    AdEvent<> OnAdLoaded;
+    AdEvent<const AdErrorEventArgs&> OnAdFailedToLoad, OnAdFailedToShow;
+    AdEvent<> OnAdOpening;
+    AdEvent<const Reward&> OnUserEarnedReward;
+    AdEvent<> OnAdClosed;
+};
+
+struct NativeLoaderCore : ads::TestAd {
+    explicit NativeLoaderCore(std::string id) : TestAd(Network::MobileAds, AdFormat::Native, std::move(id)) {}
+    const char* className() const override { return "AdLoader"; }
+    void Deliver(AdSignal s, const std::string& message) override {
+        switch (s) {
+        case AdSignal::Loaded:
+            OnUnifiedNativeAdLoaded.Invoke({std::make_shared<UnifiedNativeAd>(unitId())});
+            break;
+        case AdSignal::FailedToLoad:
+            OnAdFailedToLoad.Invoke({message});
+            break;
+        default:
+            break;
+        }
+    }
+    bool unified = true;
+    AdEvent<const UnifiedNativeAdEventArgs&> OnUnifiedNativeAdLoaded;
+    AdEvent<const AdFailedToLoadEventArgs&> OnAdFailedToLoad;
+};
+
+} // namespace detail
+
+namespace {
+/// A small square of one colour with a lighter border: the house ad's artwork.
+std::shared_ptr<Texture2D> Swatch(int size, Color fill) {
+    auto t = std::make_shared<Texture2D>(size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            bool edge = x < 2 || y < 2 || x >= size - 2 || y >= size - 2;
+            t->SetPixel(x, y, edge ? Color{1, 1, 1, 1} : fill);
+        }
+    t->Apply();
+    return t;
+}
+} // namespace
+
+// ---- BannerView ----
+
+BannerView::BannerView(std::string adUnitId, AdSize size, AdPosition position)
+    : m_core(std::make_shared<detail::BannerCore>(std::move(adUnitId))), m_size(size), m_position(position),
+      OnAdLoaded(m_core->OnAdLoaded), OnAdFailedToLoad(m_core->OnAdFailedToLoad),
+      OnAdOpening(m_core->OnAdOpening), OnAdClosed(m_core->OnAdClosed),
+      OnAdLeavingApplication(m_core->OnAdLeavingApplication) {}
+BannerView::~BannerView() {
+    m_core->Dispose();
+}
+void BannerView::LoadAd(const AdRequest& request) {
+    m_core->StartLoad(request.testDevices);
+}
+void BannerView::Show() {
+    m_core->StartShow();
+}
+void BannerView::Hide() {
+    m_core->Hide();
+}
+void BannerView::Destroy() {
+    m_core->Dispose();
+}
+bool BannerView::IsVisible() const {
+    return m_core->wantsVisible() && m_core->isLoaded();
+}
+const std::string& BannerView::adUnitId() const {
+    return m_core->unitId();
+}
+const ads::TestAd& BannerView::ad() const {
+    return *m_core;
+}
+
+// ---- InterstitialAd ----
+
+InterstitialAd::InterstitialAd(std::string adUnitId)
+    : m_core(std::make_shared<detail::InterstitialCore>(std::move(adUnitId))), OnAdLoaded(m_core->OnAdLoaded),
+      OnAdFailedToLoad(m_core->OnAdFailedToLoad), OnAdOpening(m_core->OnAdOpening),
+      OnAdClosed(m_core->OnAdClosed), OnAdLeavingApplication(m_core->OnAdLeavingApplication) {}
+InterstitialAd::~InterstitialAd() {
+    m_core->Dispose();
+}
+void InterstitialAd::LoadAd(const AdRequest& request) {
+    m_core->StartLoad(request.testDevices);
+}
+bool InterstitialAd::IsLoaded() const {
+    return m_core->isLoaded();
+}
+void InterstitialAd::Show() {
+    m_core->StartShow();
+}
+void InterstitialAd::Destroy() {
+    m_core->Dispose();
+}
+const std::string& InterstitialAd::adUnitId() const {
+    return m_core->unitId();
+}
+const ads::TestAd& InterstitialAd::ad() const {
+    return *m_core;
+}
+
+// ---- RewardedAd ----
+
+RewardedAd::RewardedAd(std::string adUnitId)
+    : m_core(std::make_shared<detail::RewardedCore>(std::move(adUnitId))), OnAdLoaded(m_core->OnAdLoaded),
+      OnAdFailedToLoad(m_core->OnAdFailedToLoad), OnAdFailedToShow(m_core->OnAdFailedToShow),
+      OnAdOpening(m_core->OnAdOpening), OnUserEarnedReward(m_core->OnUserEarnedReward),
+      OnAdClosed(m_core->OnAdClosed) {}
+RewardedAd::~RewardedAd() {
+    m_core->Dispose();
+}
+void RewardedAd::LoadAd(const AdRequest& request) {
+    m_core->StartLoad(request.testDevices);
+}
+bool RewardedAd::IsLoaded() const {
+    return m_core->isLoaded();
+}
+void RewardedAd::Show() {
+    m_core->StartShow(); // a rewarded ad that can't show reports OnAdFailedToShow
+}
+void RewardedAd::Destroy() {
+    m_core->Dispose();
+}
+const std::string& RewardedAd::adUnitId() const {
+    return m_core->unitId();
+}
+const ads::TestAd& RewardedAd::ad() const {
+    return *m_core;
+}
+
+// ---- native ---
+
+UnifiedNativeAd::UnifiedNativeAd(std::string adUnitId)
+    : m_icon(Swatch(64, Color{0.95f, 0.55f, 0.1f, 1})), m_adChoices(Swatch(16, Color{0.2f, 0.6f, 0.9f, 1})),
+      m_headline("Stunt Car Extreme: house ad"), m_callToAction("Install"), m_advertiser("Stunt Car Studio") {
+    (void)adUnitId;
+}
+UnifiedNativeAd::~UnifiedNativeAd() = default;
+
+bool UnifiedNativeAd::Register(NativeAsset asset, GameObject* view) {
+    if (!view) return false;
+    m_views[asset] = Ref<GameObject>(view);
+    return true;
+}
+
+AdLoader::AdLoader(std::string adUnitId, bool unifiedNative)
+    : m_core(std::make_shared<detail::NativeLoaderCore>(std::move(adUnitId))),
+      OnUnifiedNativeAdLoaded(m_core->OnUnifiedNativeAdLoaded), OnAdFailedToLoad(m_core->OnAdFailedToLoad) {
+    m_core->unified = unifiedNative;
+}
+AdLoader::~AdLoader() {
+    m_core->Dispose();
+}
+void AdLoader::LoadAd(const AdRequest& request) {
+    m_core->StartLoad(request.testDevices);
+}
+const std::string& AdLoader::adUnitId() const {
+    return m_core->unitId();
+}
+const ads::TestAd& AdLoader::ad() const {
+    return *m_core;
+}
+
+} // namespace eng::mobileads
