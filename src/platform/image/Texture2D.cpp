@@ -27,7 +27,7 @@ Texture2D::Texture2D(int width, int height)
       m_pixels(static_cast<size_t>(m_width) * m_height * 4, 0) {}
 
 Texture2D::~Texture2D() {
-    if (m_gpuId != 0 && s_releaseGpu) s_releaseGpu(m_gpuId);
+    if (m_gpuId != 0 && m_gpuContext == s_liveContext && s_releaseGpu) s_releaseGpu(m_gpuId);
 }
 
 bool Texture2D::SetPixels(int width, int height, std::span<const uint8_t> rgba) {

@@ -75,16 +75,19 @@ class Texture2D {
     void SetPath(std::string p) { m_path = std::move(p); }
     std::string name;
 
-    // Renderer side (window runs only). 0: no GPU copy yet.
+    // Renderer side (window runs only). A GPU copy belongs to one renderer context; 0: none yet.
     unsigned gpuId() const { return m_gpuId; }
+    uint32_t gpuContext() const { return m_gpuContext; }
     uint64_t version() const { return m_version; }
     uint64_t uploadedVersion() const { return m_uploadedVersion; }
-    /// Called by the renderer after it uploads the pixels to GPU texture `id`.
-    void SetGpu(unsigned id, uint64_t uploadedVersion) {
+    /// Called by the renderer after it uploads the pixels to GPU texture `id` of context `context`.
+    void SetGpu(unsigned id, uint64_t uploadedVersion, uint32_t context) {
         m_gpuId = id;
         m_uploadedVersion = uploadedVersion;
+        m_gpuContext = context;
     }
-    /// Hook the renderer installs to free GPU copies when a texture dies (null in headless runs).
+    /// The renderer context alive now (0: none) and its hook that frees a GPU texture.
+    static inline uint32_t s_liveContext = 0;
     static inline void (*s_releaseGpu)(unsigned id) = nullptr;
 
   private:
@@ -94,6 +97,7 @@ class Texture2D {
     std::string m_error;
     std::string m_path;
     unsigned m_gpuId = 0;
+    uint32_t m_gpuContext = 0;
     uint64_t m_version = 1;
     uint64_t m_uploadedVersion = 0;
 };

@@ -157,6 +157,10 @@ void Window::BeginFrame() {
     }
 }
 
+bool Window::SetVSync(bool on) {
+    return m_gl && SDL_GL_SetSwapInterval(on ? 1 : 0) == 0;
+}
+
 void Window::Swap() {
     if (m_window) SDL_GL_SwapWindow(m_window);
 }

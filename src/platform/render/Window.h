@@ -49,6 +49,8 @@ class Window : public Subsystem {
     void SetFullscreen(bool on);
     void SetSize(int width, int height);
     void ToggleFullscreen() { SetFullscreen(!m_fullscreen); }
+    /// Syncs presenting to the display (default on). False when the driver refuses (harmless).
+    bool SetVSync(bool on);
     /// Presents the frame (called by the renderer at the end of Render).
     void Swap();
 

@@ -1,0 +1,28 @@
+#include "platform/render/Light.h"
+
+#include "platform/render/LiveList.h"
+
+namespace eng {
+
+REGISTER_COMPONENT(Light)
+
+void Light::Fields(FieldVisitor& v) {
+    v("type", type);
+    v("color", color);
+    v("intensity", intensity);
+    v("range", range);
+}
+void Light::OnEnable() {
+    LiveList<Light>::Add(this);
+}
+void Light::OnDisable() {
+    LiveList<Light>::Remove(this);
+}
+Light::~Light() {
+    LiveList<Light>::Remove(this);
+}
+const std::vector<Light*>& Light::allLights() {
+    return LiveList<Light>::items();
+}
+
+} // namespace eng

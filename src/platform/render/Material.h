@@ -1,0 +1,73 @@
+#pragma once
+// Material: how a mesh's surface looks. Shared as an asset ("materials/Road.json", one object for every
+// renderer naming the file) or owned by one renderer (MeshRenderer::material() makes the copy).
+//
+// Shading: lit (ambient + directional and point lights, linear distance fog) or unlit; colour ×
+// texture (sampled at uv × textureScale + textureOffset), plus emission (unaffected by lights, but
+// fogged). Named float properties are kept for game code and effects ("_Intensity").
+//
+// Material file (JSON, every key optional):
+//   {"color": [1, 1, 1, 1], "texture": "sprites/road.png", "textureOffset": [0, 0],
+//    "textureScale": [1, 1], "emission": [0, 0, 0], "unlit": false, "transparent": false,
+//    "doubleSided": false, "floats": {"_Intensity": 1.0}}
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/core/Fields.h"
+#include "platform/core/Math.h"
+
+namespace eng {
+
+class Texture2D;
+
+class Material {
+  public:
+    std::string name;
+    Color color = Color::white();           ///< base colour (linear 0..1; alpha used when transparent)
+    std::shared_ptr<Texture2D> mainTexture; ///< null: plain colour
+    Vector2 mainTextureOffset{0, 0};        ///< added to uv (texture widths)
+    Vector2 mainTextureScale{1, 1};         ///< uv multiplier (tiling)
+    Color emissionColor = Color::black();   ///< added light (0..1 per channel, more glows under bloom)
+    bool unlit = false;                     ///< colour × texture only, no lighting
+    bool transparent = false;               ///< alpha-blended, drawn after opaque surfaces
+    bool doubleSided = false;               ///< draw back faces too
+
+    void SetFloat(const std::string& property, float value) { m_floats[property] = value; }
+    /// The property's value, or `fallback` (0) when it was never set.
+    float GetFloat(const std::string& property, float fallback = 0.0f) const {
+        auto it = m_floats.find(property);
+        return it != m_floats.end() ? it->second : fallback;
+    }
+    bool HasProperty(const std::string& property) const { return m_floats.count(property) != 0; }
+    const std::map<std::string, float>& floats() const { return m_floats; }
+
+    void SetColor(const Color& c) { color = c; }
+    void SetTexture(std::shared_ptr<Texture2D> t) { mainTexture = std::move(t); }
+    void SetTextureOffset(const Vector2& o) { mainTextureOffset = o; }
+    void SetTextureScale(const Vector2& s) { mainTextureScale = s; }
+
+    /// A copy of every value (for a renderer's own instance).
+    std::shared_ptr<Material> Clone() const { return std::make_shared<Material>(*this); }
+    /// Asset path ("" for materials made in code).
+    const std::string& path() const { return m_path; }
+    void SetPath(std::string p) { m_path = std::move(p); }
+
+    /// Reads a material file's text. Null with `error` on bad data.
+    static std::shared_ptr<Material> FromJson(const std::string& text, std::string& error);
+
+  private:
+    std::map<std::string, float> m_floats;
+    std::string m_path;
+};
+using MaterialPtr = std::shared_ptr<Material>;
+
+namespace detail {
+template <>
+struct AssetLoader<Material> {
+    static std::shared_ptr<Material> Load(const std::string& path, std::string& error);
+    static std::string PathOf(const Material& m) { return m.path(); }
+};
+} // namespace detail
+
+} // namespace eng
