@@ -15,7 +15,7 @@ float ClampPitch(float p) {
     return std::isfinite(p) ? std::clamp(p, 0.0f, Mixer::kMaxPitch) : 1.0f;
 }
 
-/// Soft limiter: straight up to the knee, then bends smoothly toward 1 (never reaches it).
+/// Soft limiter: straight up to the knee, then bends smoothly toward 1 (never beyond it).
 float Limit(float x) {
     constexpr float knee = 0.9f;
     float a = std::fabs(x);
@@ -193,6 +193,7 @@ void Mixer::Mix(float* out, int frames) {
         }
         v.lastGain = target;
     }
+    if (!out) return;
     for (int i = 0; i < frames * kChannels; ++i)
         out[i] = Limit(out[i]);
 }
