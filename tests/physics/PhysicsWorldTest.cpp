@@ -75,7 +75,8 @@ TEST(PhysicsWorld, CollisionPairEntersOnceStaysWhileRestingAndExits) {
     StaticBox(world, {0, -0.5f, 0}, {10, 0.5f, 10}, false, &groundOwner);
     // A compound whose second child hangs lowest, so it is the one that lands.
     BodyDesc d;
-    d.shape = Shape::Compound({{Shape::Sphere(0.3f), {0, 0.5f, 0}, {}}, {Shape::Box({0.4f, 0.2f, 0.4f}), {0, -0.3f, 0}, {}}});
+    d.shape = Shape::Compound(
+        {{Shape::Sphere(0.3f), {0, 0.5f, 0}, {}}, {Shape::Box({0.4f, 0.2f, 0.4f}), {0, -0.3f, 0}, {}}});
     d.mass = 50;
     d.position = {0, 2, 0};
     Body& body = world.CreateBody(d);
@@ -127,10 +128,10 @@ TEST(PhysicsWorld, ForceModesScaleWithMassExceptVelocityChangeAndAcceleration) {
     };
     const float dt = PhysicsWorld::kFixedDeltaTime;
     const Case cases[] = {
-        {ForceMode::VelocityChange, 1, 10},      {ForceMode::VelocityChange, 1000, 10},
-        {ForceMode::Impulse, 1, 10},             {ForceMode::Impulse, 1000, 0.01f},
-        {ForceMode::Force, 1, 10 * dt},          {ForceMode::Force, 1000, 0.01f * dt},
-        {ForceMode::Acceleration, 1, 10 * dt},   {ForceMode::Acceleration, 1000, 10 * dt},
+        {ForceMode::VelocityChange, 1, 10},    {ForceMode::VelocityChange, 1000, 10},
+        {ForceMode::Impulse, 1, 10},           {ForceMode::Impulse, 1000, 0.01f},
+        {ForceMode::Force, 1, 10 * dt},        {ForceMode::Force, 1000, 0.01f * dt},
+        {ForceMode::Acceleration, 1, 10 * dt}, {ForceMode::Acceleration, 1000, 10 * dt},
     };
     for (const Case& c : cases) {
         PhysicsWorld world;

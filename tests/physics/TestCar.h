@@ -15,7 +15,8 @@ using namespace eng::physics;
 inline std::shared_ptr<Shape> FlatMesh(float halfWidth, float z0, float z1, float cell = 10.0f, float y = 0) {
     std::vector<Vector3> v;
     std::vector<int> idx;
-    int nx = std::max(1, static_cast<int>(2 * halfWidth / cell)), nz = std::max(1, static_cast<int>((z1 - z0) / cell));
+    int nx = std::max(1, static_cast<int>(2 * halfWidth / cell)),
+        nz = std::max(1, static_cast<int>((z1 - z0) / cell));
     for (int j = 0; j <= nz; ++j)
         for (int i = 0; i <= nx; ++i)
             v.push_back({-halfWidth + 2 * halfWidth * i / nx, y, z0 + (z1 - z0) * j / nz});
@@ -29,9 +30,9 @@ inline std::shared_ptr<Shape> FlatMesh(float halfWidth, float z0, float z1, floa
 
 /// The tuning of the test car: a light arcade car, quick to 60 mph, past 100 mph on a long straight.
 struct CarTuning {
-    float mass = 1200;                 // kg
+    float mass = 1200; // kg
     Vector3 halfExtents{0.85f, 0.3f, 2.0f};
-    Vector3 com{0, -0.25f, 0.1f};      // m, object local
+    Vector3 com{0, -0.25f, 0.1f}; // m, object local
     float drag = 0.05f;
     float wheelX = 0.8f, wheelY = -0.1f, frontZ = 1.35f, rearZ = -1.3f;
     WheelSettings wheel = [] {
@@ -47,9 +48,9 @@ struct CarTuning {
         w.sidewaysFriction = {0.2f, 1.0f, 0.5f, 0.75f, 1.5f};
         return w;
     }();
-    float driveTorque = 1200;  // N·m per rear wheel at full throttle
-    float brakeTorque = 3000;  // N·m per braked wheel
-    float maxSteer = 30;       // degrees
+    float driveTorque = 1200; // N·m per rear wheel at full throttle
+    float brakeTorque = 3000; // N·m per braked wheel
+    float maxSteer = 30;      // degrees
 };
 
 struct Car {
@@ -85,18 +86,22 @@ struct Car {
         for (int i = 0; i < 4; ++i) {
             wheels[i]->motorTorque = i >= 2 ? throttle * tuning.driveTorque : 0;
             wheels[i]->steerAngle = i < 2 ? steer * tuning.maxSteer : 0;
-            wheels[i]->brakeTorque = brake * tuning.brakeTorque + (handbrake && i >= 2 ? tuning.brakeTorque : 0);
+            wheels[i]->brakeTorque =
+                brake * tuning.brakeTorque + (handbrake && i >= 2 ? tuning.brakeTorque : 0);
         }
     }
 
     float speedMph() const { return body->velocity().magnitude() * kMsToMph; }
-    float forwardSpeed() const { return Vector3::Dot(body->velocity(), body->rotation() * Vector3::forward()); }
+    float forwardSpeed() const {
+        return Vector3::Dot(body->velocity(), body->rotation() * Vector3::forward());
+    }
     float uprightness() const { return Vector3::Dot(body->rotation() * Vector3::up(), Vector3::up()); }
 };
 
-inline void Run(PhysicsWorld& world, float seconds) {
+inline void Simulate(PhysicsWorld& world, float seconds) {
     int steps = static_cast<int>(std::lround(seconds / PhysicsWorld::kFixedDeltaTime));
-    for (int i = 0; i < steps; ++i) world.Step();
+    for (int i = 0; i < steps; ++i)
+        world.Step();
 }
 
 } // namespace testcar

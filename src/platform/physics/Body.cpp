@@ -10,7 +10,9 @@
 namespace eng::physics {
 
 namespace {
-btTransform ComOffset(const Vector3& com) { return btTransform(btQuaternion::getIdentity(), ToBt(com)); }
+btTransform ComOffset(const Vector3& com) {
+    return btTransform(btQuaternion::getIdentity(), ToBt(com));
+}
 } // namespace
 
 Body::Body(PhysicsWorld& world, uint64_t id, const BodyDesc& desc)
@@ -84,7 +86,7 @@ void Body::UpdateMassProps() {
     int gflags = m_body->getFlags();
     m_body->setFlags(m_useGravity ? gflags & ~BT_DISABLE_WORLD_GRAVITY : gflags | BT_DISABLE_WORLD_GRAVITY);
     m_body->setGravity(m_useGravity && m_type == BodyType::Dynamic ? ToBt(m_world->gravity())
-                                                                    : btVector3(0, 0, 0));
+                                                                   : btVector3(0, 0, 0));
 }
 
 void Body::UpdateDamping() {
@@ -128,10 +130,16 @@ void Body::SetTrigger(bool trigger) {
     ReAdd();
 }
 
-btTransform Body::objectTransform() const { return m_body->getWorldTransform() * ComOffset(m_com).inverse(); }
+btTransform Body::objectTransform() const {
+    return m_body->getWorldTransform() * ComOffset(m_com).inverse();
+}
 
-Vector3 Body::position() const { return FromBt(objectTransform().getOrigin()); }
-Quaternion Body::rotation() const { return FromBt(m_body->getWorldTransform().getRotation()); }
+Vector3 Body::position() const {
+    return FromBt(objectTransform().getOrigin());
+}
+Quaternion Body::rotation() const {
+    return FromBt(m_body->getWorldTransform().getRotation());
+}
 
 void Body::SetPose(const Vector3& position, const Quaternion& rotation) {
     btTransform t = ToBt(position, rotation.normalized()) * ComOffset(m_com);
@@ -185,8 +193,12 @@ void Body::InterpolatedPose(float alpha, Vector3& position, Quaternion& rotation
     rotation = Quaternion::Slerp(m_prevRotation, r, mathf::Clamp01(alpha));
 }
 
-Vector3 Body::velocity() const { return FromBt(m_body->getLinearVelocity()); }
-Vector3 Body::angularVelocity() const { return FromBt(m_body->getAngularVelocity()); }
+Vector3 Body::velocity() const {
+    return FromBt(m_body->getLinearVelocity());
+}
+Vector3 Body::angularVelocity() const {
+    return FromBt(m_body->getAngularVelocity());
+}
 
 void Body::SetVelocity(const Vector3& v) {
     if (m_type != BodyType::Dynamic) return;
@@ -201,32 +213,51 @@ void Body::SetAngularVelocity(const Vector3& w) {
 }
 
 Vector3 Body::PointVelocity(const Vector3& worldPoint) const {
-    return FromBt(m_body->getVelocityInLocalPoint(ToBt(worldPoint) - m_body->getWorldTransform().getOrigin()));
+    return FromBt(
+        m_body->getVelocityInLocalPoint(ToBt(worldPoint) - m_body->getWorldTransform().getOrigin()));
 }
 
 void Body::AddForce(const Vector3& force, ForceMode mode) {
     if (m_type != BodyType::Dynamic) return;
     btVector3 f = ToBt(force);
     switch (mode) {
-    case ForceMode::Force: m_body->applyCentralForce(f); break;
-    case ForceMode::Acceleration: m_body->applyCentralForce(f * m_mass); break;
-    case ForceMode::Impulse: m_body->applyCentralImpulse(f); break;
-    case ForceMode::VelocityChange: m_body->setLinearVelocity(m_body->getLinearVelocity() + f); break;
+    case ForceMode::Force:
+        m_body->applyCentralForce(f);
+        break;
+    case ForceMode::Acceleration:
+        m_body->applyCentralForce(f * m_mass);
+        break;
+    case ForceMode::Impulse:
+        m_body->applyCentralImpulse(f);
+        break;
+    case ForceMode::VelocityChange:
+        m_body->setLinearVelocity(m_body->getLinearVelocity() + f);
+        break;
     }
     m_body->activate();
 }
 
-void Body::AddRelativeForce(const Vector3& force, ForceMode mode) { AddForce(rotation() * force, mode); }
+void Body::AddRelativeForce(const Vector3& force, ForceMode mode) {
+    AddForce(rotation() * force, mode);
+}
 
 void Body::AddForceAtPosition(const Vector3& force, const Vector3& worldPoint, ForceMode mode) {
     if (m_type != BodyType::Dynamic) return;
     btVector3 rel = ToBt(worldPoint) - m_body->getWorldTransform().getOrigin();
     btVector3 f = ToBt(force);
     switch (mode) {
-    case ForceMode::Force: m_body->applyForce(f, rel); break;
-    case ForceMode::Acceleration: m_body->applyForce(f * m_mass, rel); break;
-    case ForceMode::Impulse: m_body->applyImpulse(f, rel); break;
-    case ForceMode::VelocityChange: m_body->applyImpulse(f * m_mass, rel); break;
+    case ForceMode::Force:
+        m_body->applyForce(f, rel);
+        break;
+    case ForceMode::Acceleration:
+        m_body->applyForce(f * m_mass, rel);
+        break;
+    case ForceMode::Impulse:
+        m_body->applyImpulse(f, rel);
+        break;
+    case ForceMode::VelocityChange:
+        m_body->applyImpulse(f * m_mass, rel);
+        break;
     }
     m_body->activate();
 }
@@ -236,10 +267,18 @@ void Body::AddTorque(const Vector3& torque, ForceMode mode) {
     btVector3 t = ToBt(torque);
     btMatrix3x3 inertia = m_body->getInvInertiaTensorWorld().inverse();
     switch (mode) {
-    case ForceMode::Force: m_body->applyTorque(t); break;
-    case ForceMode::Acceleration: m_body->applyTorque(inertia * t); break;
-    case ForceMode::Impulse: m_body->applyTorqueImpulse(t); break;
-    case ForceMode::VelocityChange: m_body->setAngularVelocity(m_body->getAngularVelocity() + t); break;
+    case ForceMode::Force:
+        m_body->applyTorque(t);
+        break;
+    case ForceMode::Acceleration:
+        m_body->applyTorque(inertia * t);
+        break;
+    case ForceMode::Impulse:
+        m_body->applyTorqueImpulse(t);
+        break;
+    case ForceMode::VelocityChange:
+        m_body->setAngularVelocity(m_body->getAngularVelocity() + t);
+        break;
     }
     m_body->activate();
 }
@@ -268,7 +307,9 @@ void Body::SetCenterOfMass(const Vector3& local) {
     if (m_continuous) SetContinuous(true);
 }
 
-Vector3 Body::worldCenterOfMass() const { return FromBt(m_body->getWorldTransform().getOrigin()); }
+Vector3 Body::worldCenterOfMass() const {
+    return FromBt(m_body->getWorldTransform().getOrigin());
+}
 
 void Body::SetDrag(float drag) {
     m_drag = std::max(drag, 0.0f);
@@ -363,7 +404,7 @@ WheelSet& Body::wheels() {
     if (!m_wheels) {
         if (m_type != BodyType::Dynamic) throw std::logic_error("wheels need a dynamic body");
         m_wheels = std::make_unique<WheelSet>(*this);
-        m_world->bt().addAction(m_wheels.get());
+        m_world->m_wheelSets.push_back(m_wheels.get());
     }
     return *m_wheels;
 }

@@ -40,14 +40,14 @@ struct BodyDesc {
     float mass = 1.0f;            ///< kg, > 0 (dynamic bodies only)
     Vector3 position;             ///< m, the object's pose
     Quaternion rotation;
-    bool isTrigger = false;      ///< overlaps are reported, nothing is pushed
-    void* user = nullptr;        ///< owner (the engine's Rigidbody or Collider), handed back in events
-    float friction = 0.6f;       ///< Coulomb coefficient for body contacts (not wheels)
-    float restitution = 0.0f;    ///< 0..1
+    bool isTrigger = false;   ///< overlaps are reported, nothing is pushed
+    void* user = nullptr;     ///< owner (the engine's Rigidbody or Collider), handed back in events
+    float friction = 0.6f;    ///< Coulomb coefficient for body contacts (not wheels)
+    float restitution = 0.0f; ///< 0..1
 };
 
 class Body {
-public:
+  public:
     ~Body();
     Body(const Body&) = delete;
     Body& operator=(const Body&) = delete;
@@ -87,7 +87,8 @@ public:
     void AddForce(const Vector3& force, ForceMode mode = ForceMode::Force);
     /// `force` given in the object's local axes.
     void AddRelativeForce(const Vector3& force, ForceMode mode = ForceMode::Force);
-    void AddForceAtPosition(const Vector3& force, const Vector3& worldPoint, ForceMode mode = ForceMode::Force);
+    void AddForceAtPosition(const Vector3& force, const Vector3& worldPoint,
+                            ForceMode mode = ForceMode::Force);
     /// Torque in N·m (Force), rad/s² (Acceleration), N·m·s (Impulse) or rad/s (VelocityChange), world.
     void AddTorque(const Vector3& torque, ForceMode mode = ForceMode::Force);
 
@@ -136,7 +137,7 @@ public:
     /// The object's frame (not the centre-of-mass frame).
     btTransform objectTransform() const;
 
-private:
+  private:
     friend class PhysicsWorld;
     Body(PhysicsWorld& world, uint64_t id, const BodyDesc& desc);
     void RebuildShape();
@@ -151,7 +152,7 @@ private:
     bool m_isTrigger;
     std::shared_ptr<Shape> m_shape;
     std::unique_ptr<btCollisionShape> m_offsetShape; ///< the shape shifted by -centerOfMass, when needed
-    bool m_offsetWrapsSingle = false;                 ///< m_offsetShape's only child is the whole shape
+    bool m_offsetWrapsSingle = false;                ///< m_offsetShape's only child is the whole shape
     std::unique_ptr<btRigidBody> m_body;
     float m_mass = 1;
     Vector3 m_com;

@@ -11,7 +11,9 @@ namespace eng::physics {
 
 namespace {
 
-Body* BodyOf(const btCollisionObject* o) { return o ? static_cast<Body*>(o->getUserPointer()) : nullptr; }
+Body* BodyOf(const btCollisionObject* o) {
+    return o ? static_cast<Body*>(o->getUserPointer()) : nullptr;
+}
 
 /// Which pairs the broadphase keeps: at least one dynamic side, or a trigger meeting a kinematic body.
 struct PairFilter : btOverlapFilterCallback {
@@ -48,7 +50,8 @@ struct QueryRay : btCollisionWorld::ClosestRayResultCallback {
 } // namespace
 
 bool PhysicsWorld::Pair::operator<(const Pair& o) const {
-    return std::tuple(a->id(), childA, b->id(), childB) < std::tuple(o.a->id(), o.childA, o.b->id(), o.childB);
+    return std::tuple(a->id(), childA, b->id(), childB) <
+           std::tuple(o.a->id(), o.childA, o.b->id(), o.childB);
 }
 
 bool PhysicsWorld::Pair::SameAs(const Pair& o) const {
@@ -59,18 +62,17 @@ PhysicsWorld::PhysicsWorld()
     : m_config(std::make_unique<btDefaultCollisionConfiguration>()),
       m_dispatcher(std::make_unique<btCollisionDispatcher>(m_config.get())),
       m_broadphase(std::make_unique<btDbvtBroadphase>()),
-      m_solver(std::make_unique<btSequentialImpulseConstraintSolver>()), m_filter(std::make_unique<PairFilter>()) {
+      m_solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
+      m_filter(std::make_unique<PairFilter>()) {
     m_broadphase->getOverlappingPairCache()->setOverlapFilterCallback(m_filter.get());
-    m_world = std::make_unique<btDiscreteDynamicsWorld>(m_dispatcher.get(), m_broadphase.get(), m_solver.get(),
-                                                        m_config.get());
+    m_world = std::make_unique<btDiscreteDynamicsWorld>(m_dispatcher.get(), m_broadphase.get(),
+                                                        m_solver.get(), m_config.get());
     m_world->setGravity(ToBt(m_gravity));
 }
 
 PhysicsWorld::~PhysicsWorld() {
-    for (auto& b : m_bodies) {
-        if (b->m_wheels) m_world->removeAction(b->m_wheels.get());
+    for (auto& b : m_bodies)
         m_world->removeRigidBody(b->bt());
-    }
     m_bodies.clear();
 }
 
@@ -83,8 +85,9 @@ Body& PhysicsWorld::CreateBody(const BodyDesc& desc) {
 }
 
 void PhysicsWorld::DestroyBody(Body& body) {
-    if (&body.world() != this || body.m_index >= m_bodies.size() || m_bodies[body.m_index].get() != &body) return;
-    if (body.m_wheels) m_world->removeAction(body.m_wheels.get());
+    if (&body.world() != this || body.m_index >= m_bodies.size() || m_bodies[body.m_index].get() != &body)
+        return;
+    if (body.m_wheels) std::erase(m_wheelSets, body.m_wheels.get());
     body.SetInterpolate(false);
     std::erase_if(m_pairs, [&](const Pair& p) { return p.a == &body || p.b == &body; });
     std::erase_if(m_events, [&](const ContactEvent& e) { return e.a.body == &body || e.b.body == &body; });
@@ -108,7 +111,10 @@ void PhysicsWorld::SetGravity(const Vector3& g) {
 
 void PhysicsWorld::Step(float dt) {
     if (dt <= 0) return;
-    for (Body* b : m_interpolated) b->SavePreviousPose();
+    for (Body* b : m_interpolated)
+        b->SavePreviousPose();
+    for (WheelSet* w : m_wheelSets)
+        w->Step(m_world.get(), dt);
     m_world->stepSimulation(dt, 0, dt);
     ++m_stepCount;
     CollectEvents();
@@ -167,16 +173,19 @@ void PhysicsWorld::CollectEvents() {
             std::swap(p.childA, p.childB);
         }
         bool overlapping = false;
-        for (int k = 0; k < n && !overlapping; ++k) overlapping = m->getContactPoint(k).getDistance() < 0;
+        for (int k = 0; k < n && !overlapping; ++k)
+            overlapping = m->getContactPoint(k).getDistance() < 0;
         // A new pair needs a real overlap; a known one stays while Bullet keeps any point for it.
         if (!overlapping && !std::binary_search(m_pairs.begin(), m_pairs.end(), p)) continue;
         found.push_back({p, m, swapped});
     }
-    std::stable_sort(found.begin(), found.end(), [](const Found& x, const Found& y) { return x.pair < y.pair; });
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Found& x, const Found& y) { return x.pair < y.pair; });
     found.erase(std::unique(found.begin(), found.end(),
                             [](const Found& x, const Found& y) { return x.pair.SameAs(y.pair); }),
                 found.end());
-    for (const Found& f : found) m_scratch.push_back(f.pair);
+    for (const Found& f : found)
+        m_scratch.push_back(f.pair);
 
     auto ref = [](Body* body, int child) {
         ColliderRef r;

@@ -56,8 +56,8 @@ struct ContactEvent {
 };
 
 struct RayHit {
-    Vector3 point;  ///< m, world
-    Vector3 normal; ///< unit, world, facing the ray's origin
+    Vector3 point;      ///< m, world
+    Vector3 normal;     ///< unit, world, facing the ray's origin
     float distance = 0; ///< m from the origin
     ColliderRef collider;
 };
@@ -68,7 +68,7 @@ struct RayQuery {
 };
 
 class PhysicsWorld {
-public:
+  public:
     static constexpr float kFixedDeltaTime = 0.02f; ///< s, one step
 
     PhysicsWorld();
@@ -99,7 +99,7 @@ public:
     /// The ColliderRef of a Bullet object of this world (empty for foreign objects).
     static ColliderRef RefOf(const void* collisionObject, int bulletChildIndex);
 
-private:
+  private:
     friend class Body;
     struct Pair {
         Body* a;
@@ -121,10 +121,11 @@ private:
     std::unique_ptr<btDiscreteDynamicsWorld> m_world;
     std::vector<std::unique_ptr<Body>> m_bodies;
     std::vector<Body*> m_interpolated;
+    std::vector<WheelSet*> m_wheelSets;
     uint64_t m_nextId = 1;
     uint64_t m_stepCount = 0;
-    std::vector<Pair> m_pairs;    ///< sorted, last step
-    std::vector<Pair> m_scratch;  ///< this step's, being built
+    std::vector<Pair> m_pairs;   ///< sorted, last step
+    std::vector<Pair> m_scratch; ///< this step's, being built
     std::vector<ContactEvent> m_events;
 };
 

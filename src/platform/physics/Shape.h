@@ -21,7 +21,7 @@ struct ChildShape {
 };
 
 class Shape {
-public:
+  public:
     enum class Kind { Box, Sphere, Capsule, Mesh, Compound };
 
     /// Box of `halfExtents` (m, each > 0).
@@ -46,7 +46,7 @@ public:
     const std::vector<ChildShape>& children() const { return m_children; }
     btCollisionShape* bt() const { return m_shape.get(); }
 
-private:
+  private:
     explicit Shape(Kind kind) : m_kind(kind) {}
 
     Kind m_kind;

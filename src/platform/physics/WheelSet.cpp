@@ -11,8 +11,8 @@ namespace eng::physics {
 
 namespace {
 
-constexpr int kPasses = 4;          // sequential impulse passes over all wheels
-constexpr int kBisections = 12;     // implicit friction-limit search
+constexpr int kPasses = 4;           // sequential impulse passes over all wheels
+constexpr int kBisections = 12;      // implicit friction-limit search
 constexpr float kStickySpeed = 0.5f; // m/s: below this (and no motor torque) the tyres hold
 
 /// Closest ground along a wheel ray, skipping the own body and triggers.
@@ -38,18 +38,42 @@ float ForwardSlip(float omegaR, float vx, bool torque) {
     return (omegaR - vx) / d;
 }
 
-float SideSlip(float vy, float vx) { return std::atan(vy / (std::fabs(vx) + 1.0f)); }
+float SideSlip(float vy, float vx) {
+    return std::atan(vy / (std::fabs(vx) + 1.0f));
+}
 
-/// Largest j in [0, jMax] with mu(j) * load >= j, where mu(j) is μ at the slip left by impulse j.
-template <class MuOf>
-float ImplicitLimit(float jMax, float loadImpulse, MuOf muOf) {
-    if (jMax <= 0 || loadImpulse <= 0) return 0;
-    if (muOf(jMax) * loadImpulse >= jMax) return jMax;
+/// The tyre impulse limit j in [0, jMax] that is consistent with its own slip: mu(slip(j)) * load = j,
+/// where slip(j) is the slip left after impulse j (falling from slip(0) to about 0 at jMax). Of several
+/// such j the largest is taken (the tyre grabs): a wheel whose torque is below the peak grip gets back to
+/// the peak in one step instead of staying on the sliding part of the curve.
+template <class SlipOf>
+float ImplicitLimit(float jMax, float load, const FrictionCurve& curve, SlipOf slipOf) {
+    if (jMax <= 0 || load <= 0) return 0;
+    auto g = [&](float j) { return curve.Evaluate(slipOf(j)) * load - j; };
+    if (g(jMax) >= 0) return jMax;
+    // Where the slip passes the curve's extremum: beyond it (toward jMax) g falls monotonically.
     float lo = 0, hi = jMax;
+    const float es = curve.extremumSlip;
+    if (std::fabs(slipOf(0)) > es) {
+        float a = 0, b = jMax;
+        for (int i = 0; i < kBisections; ++i) {
+            float mid = 0.5f * (a + b);
+            if (std::fabs(slipOf(mid)) > es)
+                a = mid;
+            else
+                b = mid;
+        }
+        if (g(b) >= 0)
+            lo = b;
+        else
+            hi = b;
+    }
     for (int i = 0; i < kBisections; ++i) {
         float mid = 0.5f * (lo + hi);
-        if (muOf(mid) * loadImpulse >= mid) lo = mid;
-        else hi = mid;
+        if (g(mid) >= 0)
+            lo = mid;
+        else
+            hi = mid;
     }
     return lo;
 }
@@ -77,7 +101,9 @@ float FrictionCurve::peak() const {
     return std::max({extremumValue, asymptoteValue, 0.0f}) * std::max(stiffness, 0.0f);
 }
 
-float Wheel::rpm() const { return m_omega * 60.0f / (2.0f * kPi); }
+float Wheel::rpm() const {
+    return m_omega * 60.0f / (2.0f * kPi);
+}
 
 bool Wheel::GetGroundHit(WheelHit& hit) const {
     hit = m_hit;
@@ -87,7 +113,8 @@ bool Wheel::GetGroundHit(WheelHit& hit) const {
 void Wheel::GetLocalPose(Vector3& position, Quaternion& rotation) const {
     const WheelSettings& s = settings;
     position = s.center - Vector3::up() * (std::max(s.suspensionDistance, 0.0f) - m_x);
-    rotation = Quaternion::AngleAxis(steerAngle, Vector3::up()) * Quaternion::AngleAxis(m_spinAngle, Vector3::right());
+    rotation = Quaternion::AngleAxis(steerAngle, Vector3::up()) *
+               Quaternion::AngleAxis(m_spinAngle, Vector3::right());
 }
 
 void Wheel::GetWorldPose(Vector3& position, Quaternion& rotation) const {
@@ -115,7 +142,8 @@ Wheel& WheelSet::Add(const WheelSettings& settings) {
     auto w = std::make_unique<Wheel>();
     w->settings = settings;
     w->m_body = &m_body;
-    w->m_x = w->m_xPrev = std::clamp(settings.targetPosition, 0.0f, 1.0f) * std::max(settings.suspensionDistance, 0.0f);
+    w->m_x = w->m_xPrev =
+        std::clamp(settings.targetPosition, 0.0f, 1.0f) * std::max(settings.suspensionDistance, 0.0f);
     m_wheels.push_back(std::move(w));
     return *m_wheels.back();
 }
@@ -151,12 +179,14 @@ void WheelSet::ComputeSprungMasses(float bodyMass) {
         double a[3] = {1.0, w->settings.center.x - com.x, w->settings.center.z - com.z};
         for (int i = 0; i < 3; ++i) {
             r[i] -= a[i] * base;
-            for (int j = 0; j < 3; ++j) s[i][j] += a[i] * a[j];
+            for (int j = 0; j < 3; ++j)
+                s[i][j] += a[i] * a[j];
         }
     }
     // Solve the 3×3 by Cramer's rule; a singular system (wheels in a line) keeps equal shares.
     auto det3 = [](double m[3][3]) {
-        return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+        return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+               m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
                m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
     };
     double d = det3(s);
@@ -165,7 +195,8 @@ void WheelSet::ComputeSprungMasses(float bodyMass) {
         for (int k = 0; k < 3; ++k) {
             double m[3][3];
             for (int i = 0; i < 3; ++i)
-                for (int j = 0; j < 3; ++j) m[i][j] = j == k ? r[i] : s[i][j];
+                for (int j = 0; j < 3; ++j)
+                    m[i][j] = j == k ? r[i] : s[i][j];
             lambda[k] = det3(m) / d;
         }
     }
@@ -177,10 +208,11 @@ void WheelSet::ComputeSprungMasses(float bodyMass) {
         total += w->m_sprungMass;
     }
     if (total > 0)
-        for (auto& w : m_wheels) w->m_sprungMass *= static_cast<float>(bodyMass / total);
+        for (auto& w : m_wheels)
+            w->m_sprungMass *= static_cast<float>(bodyMass / total);
 }
 
-void WheelSet::updateAction(btCollisionWorld* world, btScalar dt) {
+void WheelSet::Step(btCollisionWorld* world, float dt) {
     btRigidBody* rb = m_body.bt();
     if (m_wheels.empty() || m_body.type() != BodyType::Dynamic || dt <= 0) return;
     const btTransform obj = m_body.objectTransform();
@@ -256,7 +288,7 @@ void WheelSet::updateAction(btCollisionWorld* world, btScalar dt) {
         float jn = load * dt;
         // Bump stop: at full compression take out the approach speed (and part of any overlap).
         if ((w.m_x >= L || penetration > 0) && kn > 0) {
-            const float vn = rb->getVelocityInLocalPoint(w.m_rel).dot(w.m_normal) + jn * kn;
+            const float vn = (rb->getVelocityInLocalPoint(w.m_rel) + gravity * dt).dot(w.m_normal) + jn * kn;
             const float stop = std::max(0.0f, -vn) / kn + 0.2f * penetration / (dt * kn);
             jn += stop;
         }
@@ -291,7 +323,7 @@ void WheelSet::updateAction(btCollisionWorld* world, btScalar dt) {
         w.m_jx = w.m_jy = 0;
     }
 
-    // 5. Next step's gravity, so the tyres hold against it (taken off again below).
+    // 5. This step's gravity (Bullet adds it after us), so the tyres hold against it; taken off below.
     const btVector3 gStep = gravity * dt;
     if (anyGrounded) rb->setLinearVelocity(rb->getLinearVelocity() + gStep);
 
@@ -323,17 +355,16 @@ void WheelSet::updateAction(btCollisionWorld* world, btScalar dt) {
                 } else {
                     const float sx = jxFull >= 0 ? 1.0f : -1.0f;
                     const float omega = w.m_omega;
-                    w.m_limX = ImplicitLimit(std::fabs(jxFull), loadImpulse, [&](float j) {
-                        const float J = sx * j;
-                        const float vxA = vx + J * w.m_kx;
-                        const float omA = omega - J * r * (w.m_locked ? 0.0f : w.m_invInertia);
-                        return w.settings.forwardFriction.Evaluate(ForwardSlip(omA * r, vxA, torque));
-                    });
+                    w.m_limX = ImplicitLimit(
+                        std::fabs(jxFull), loadImpulse, w.settings.forwardFriction, [&](float j) {
+                            const float J = sx * j;
+                            const float vxA = vx + J * w.m_kx;
+                            const float omA = omega - J * r * (w.m_locked ? 0.0f : w.m_invInertia);
+                            return ForwardSlip(omA * r, vxA, torque);
+                        });
                     const float sy = jyFull >= 0 ? 1.0f : -1.0f;
-                    w.m_limY = ImplicitLimit(std::fabs(jyFull), loadImpulse, [&](float j) {
-                        const float vyA = vy + sy * j * w.m_ky;
-                        return w.settings.sidewaysFriction.Evaluate(SideSlip(vyA, vx));
-                    });
+                    w.m_limY = ImplicitLimit(std::fabs(jyFull), loadImpulse, w.settings.sidewaysFriction,
+                                             [&](float j) { return SideSlip(vy + sy * j * w.m_ky, vx); });
                 }
             }
             float jx = std::clamp(jxFull, -w.m_limX, w.m_limX);
@@ -369,19 +400,31 @@ void WheelSet::updateAction(btCollisionWorld* world, btScalar dt) {
             if (std::fabs(tyre) > w.m_brakeLeft)
                 w.m_omega = (tyre - std::copysign(w.m_brakeLeft, tyre)) * w.m_invInertia;
         }
+        // Rev limit: the rim runs at most max(maxSlipSpeed, the speed of the curve's extremum slip) ahead of
+        // the road (or, in the air, of the hub), so a wheel that spun up grips again instead of staying on
+        // the sliding part of the curve when the motor out-pulls the sliding grip.
+        float vx = 0, vy = 0;
         if (w.m_hit.valid) {
             const btVector3 vc = contactVelocity(w);
-            const float vx = vc.dot(w.m_fwd), vy = vc.dot(w.m_side);
+            vx = vc.dot(w.m_fwd);
+            vy = vc.dot(w.m_side);
+        } else {
+            const btQuaternion steer(btVector3(0, 1, 0), w.steerAngle * kDeg2Rad);
+            const btVector3 fwd = basis * quatRotate(steer, btVector3(0, 0, 1));
+            vx = rb->getVelocityInLocalPoint(obj * ToBt(s.center) - com).dot(fwd);
+        }
+        const float es = std::clamp(s.forwardFriction.extremumSlip, 0.0f, 0.9f);
+        const float lead = std::max(std::max(s.maxSlipSpeed, 0.0f), std::fabs(vx) * es / (1.0f - es));
+        // Only the spinning side is capped: a wheel slower than the road (braked, locked) stays as it is.
+        const float rim = w.m_omega * r;
+        if (rim > 0)
+            w.m_omega = std::min(rim, std::max(vx, 0.0f) + lead) / r;
+        else if (rim < 0)
+            w.m_omega = std::max(rim, std::min(vx, 0.0f) - lead) / r;
+        if (w.m_hit.valid) {
             const bool torque = w.motorTorque != 0 || w.brakeTorque > 0;
             w.m_hit.forwardSlip = -ForwardSlip(w.m_omega * r, vx, torque);
             w.m_hit.sidewaysSlip = SideSlip(vy, vx);
-        } else {
-            // Airborne: the rim follows the hub's speed within airSlipSpeed.
-            const btQuaternion steer(btVector3(0, 1, 0), w.steerAngle * kDeg2Rad);
-            const btVector3 fwd = basis * quatRotate(steer, btVector3(0, 0, 1));
-            const float hub = rb->getVelocityInLocalPoint(obj * ToBt(s.center) - com).dot(fwd);
-            const float rim = std::clamp(w.m_omega * r, hub - s.airSlipSpeed, hub + s.airSlipSpeed);
-            w.m_omega = rim / r;
         }
         const float maxOmega = std::max(s.maxRimSpeed, 0.0f) / r;
         w.m_omega = std::clamp(w.m_omega, -maxOmega, maxOmega);

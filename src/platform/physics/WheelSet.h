@@ -1,6 +1,7 @@
 #pragma once
-// Raycast wheels of one dynamic body, stepped once per physics step as a Bullet action (after Bullet has
-// integrated the body, before the next step's gravity).
+// Raycast wheels of one dynamic body, stepped once per physics step by the world just before Bullet's
+// step. Running before (not as a Bullet action after it) keeps the body's velocity as read after a step
+// the one it moved with: the wheel impulses, gravity and contacts of that step all went into it.
 //
 // Model, per step: (1) wheel spin from motor and brake torque; (2) a ray from the top of suspension
 // travel down suspensionDistance + radius finds the ground (skipping the own body and triggers);
@@ -9,12 +10,12 @@
 // (4) tyre impulses along the wheel's forward and side axes in the contact plane, their limits found
 // implicitly from the friction curves at the slip they leave, solved in 4 sequential passes over all
 // wheels and held inside the friction ellipse; below 0.5 m/s without motor torque the tyres stick (no
-// creep on a braked slope). Next step's gravity is added to the body for the tyre solve and taken off
-// after it, so the tyres hold against the gravity that will act. (5) Outputs: slips, pose, ground hit.
+// creep on a braked slope). The step's gravity is added to the body for the tyre solve and taken off
+// after it, so the tyres hold against the gravity about to act. (5) Outputs: slips, pose, ground hit.
 //
-// Stable at 50 Hz from rest to about 150 mph. Wheel rim speed is capped (maxRimSpeed) and, in the air,
-// kept within airSlipSpeed of the hub's speed (a rev limit), so a wheel spun up in the air grips again
-// on landing.
+// Stable at 50 Hz from rest to about 150 mph. Wheel rim speed is capped (maxRimSpeed), and kept within
+// reach of the road speed (maxSlipSpeed, a rev limit), so a wheel spun up in the air or on a bounce grips
+// again on landing even when the motor torque beats the sliding grip.
 #include <memory>
 #include <vector>
 
@@ -56,23 +57,25 @@ struct WheelSettings {
     FrictionCurve forwardFriction{0.4f, 1.0f, 0.8f, 0.5f, 1.0f};
     FrictionCurve sidewaysFriction{0.2f, 1.0f, 0.5f, 0.75f, 1.0f};
     float maxRimSpeed = 100.0f; ///< m/s, rev limit of the rim speed |ω·r| (about 224 mph)
-    float airSlipSpeed = 5.0f;  ///< m/s, in the air the rim keeps within this of the hub's forward speed
+    /// m/s: the rim runs at most max(this, the extremum slip's speed) ahead of or behind the road (the hub
+    /// in the air), a rev limit that keeps a spun-up wheel able to grip. Braking may still lock the wheel.
+    float maxSlipSpeed = 5.0f;
 };
 
 /// Contact of a grounded wheel; `valid` false (and zeros) in the air.
 struct WheelHit {
     bool valid = false;
-    Vector3 point;        ///< m, world, where the ray met the ground
-    Vector3 normal;       ///< unit, world, the ground's normal
-    ColliderRef collider; ///< what the wheel stands on
-    float force = 0;      ///< N, suspension force along the normal
+    Vector3 point;          ///< m, world, where the ray met the ground
+    Vector3 normal;         ///< unit, world, the ground's normal
+    ColliderRef collider;   ///< what the wheel stands on
+    float force = 0;        ///< N, suspension force along the normal
     float forwardSlip = 0;  ///< about −1..1: negative when the wheel spins faster than the road (driving),
                             ///< positive when slower (braking)
     float sidewaysSlip = 0; ///< rad, atan(v_side / (|v_forward| + 1 m/s)), (−π/2, π/2); + sliding right
 };
 
 class Wheel {
-public:
+  public:
     WheelSettings settings;
     float motorTorque = 0; ///< N·m, + drives forward, − backward (not a brake)
     float brakeTorque = 0; ///< N·m, >= 0 (negative values count as 0)
@@ -93,7 +96,7 @@ public:
     /// The same relative to the body object, to compose with an interpolated body pose.
     void GetLocalPose(Vector3& position, Quaternion& rotation) const;
 
-private:
+  private:
     friend class WheelSet;
     float m_omega = 0;     ///< rad/s
     float m_spinAngle = 0; ///< degrees, 0..360
@@ -115,10 +118,10 @@ private:
     btVector3 m_groundRel;
 };
 
-class WheelSet : public btActionInterface {
-public:
+class WheelSet {
+  public:
     explicit WheelSet(Body& body);
-    ~WheelSet() override;
+    ~WheelSet();
     WheelSet(const WheelSet&) = delete;
     WheelSet& operator=(const WheelSet&) = delete;
 
@@ -133,10 +136,10 @@ public:
     /// Forgets ground hits on `ground` (it is being destroyed).
     void ForgetGround(const Body& ground);
 
-    void updateAction(btCollisionWorld* world, btScalar dt) override;
-    void debugDraw(btIDebugDraw*) override {}
+    /// One step of all wheels (the world calls this before each Bullet step).
+    void Step(btCollisionWorld* world, float dt);
 
-private:
+  private:
     void ComputeSprungMasses(float bodyMass);
     Body& m_body;
     std::vector<std::unique_ptr<Wheel>> m_wheels;
