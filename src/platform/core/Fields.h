@@ -8,7 +8,9 @@
 //
 // Supported: bool, int, float, std::string, Vector2, Vector3, Quaternion (Euler degrees in data),
 // Color, enums (with EnumNames<T>), Ref<GameObject>, Ref<T> for any component type, assets
-// (std::shared_ptr<T> of a registered asset type), and std::vector of any of these.
+// (std::shared_ptr<T> of a registered asset type), AnyValue (a value whose kind the data picks),
+// structs that list their own fields with a `void Fields(FieldVisitor&)` member (a JSON object in
+// data), and std::vector of any of these.
 #include <memory>
 #include <span>
 #include <string>
@@ -56,6 +58,25 @@ class AssetField {
 
 class FieldVisitor;
 
+/// A group of fields written as one JSON object in data (one entry of a button's click list).
+class StructField {
+  public:
+    virtual ~StructField() = default;
+    virtual void VisitFields(FieldVisitor& v) = 0;
+};
+
+/// A value whose kind the data picks: null, a bool, an integer, a number, a string or an object
+/// reference {"ref": id} (the argument of an operation bound to a button).
+struct AnyValue {
+    enum class Kind { None, Bool, Int, Float, String, Object };
+    Kind kind = Kind::None;
+    bool b = false;
+    int i = 0;
+    float f = 0;
+    std::string s;
+    Ref<GameObject> object;
+};
+
 /// A std::vector field.
 class ArrayField {
   public:
@@ -80,6 +101,10 @@ class FieldVisitor {
     virtual void VisitRef(const char* name, RefField& field) = 0;
     virtual void VisitAsset(const char* name, AssetField& field) = 0;
     virtual void VisitArray(const char* name, ArrayField& field) = 0;
+    /// Nested fields; the default visits them in place (right for visitors that go by order).
+    virtual void VisitStruct(const char*, StructField& field) { field.VisitFields(*this); }
+    /// The default visits kind, b, i, f, s and object in turn (defined in SceneLoader.cpp).
+    virtual void VisitAny(const char* name, AnyValue& value);
 
     template <class T>
     void operator()(const char* name, T& value);
@@ -134,6 +159,22 @@ class AssetFieldOf : public AssetField {
     std::shared_ptr<T>& m_ptr;
 };
 
+template <class T>
+class StructFieldOf : public StructField {
+  public:
+    explicit StructFieldOf(T& s) : m_s(s) {}
+    void VisitFields(FieldVisitor& v) override { m_s.Fields(v); }
+
+  private:
+    T& m_s;
+};
+
+template <class T>
+concept FieldStruct = requires(T& t, FieldVisitor& v) {
+    t.Fields(v);
+}
+&&!std::is_base_of_v<Component, T>;
+
 template <class E>
 class ArrayFieldOf : public ArrayField {
   public:
@@ -171,6 +212,11 @@ void FieldVisitor::operator()(const char* name, T& value) {
     } else if constexpr (detail::IsShared<T>::value) {
         detail::AssetFieldOf<typename T::element_type> a(value);
         VisitAsset(name, a);
+    } else if constexpr (std::is_same_v<T, AnyValue>) {
+        VisitAny(name, value);
+    } else if constexpr (detail::FieldStruct<T>) {
+        detail::StructFieldOf<T> s(value);
+        VisitStruct(name, s);
     } else {
         Visit(name, value);
     }

@@ -165,11 +165,47 @@ class ReadVisitor : public FieldVisitor {
         }
     }
 
+    void VisitStruct(const char* n, StructField& f) override {
+        const json* j = Find(n);
+        if (!j) return;
+        if (!j->is_object()) WrongType(*j, "an object");
+        ReadVisitor inner(*j, false, At(n), m_ids);
+        f.VisitFields(inner);
+        for (auto& [k, val] : j->items())
+            if (!inner.consumed.count(k)) Fail(inner.At(k.c_str()), "unknown field");
+    }
+    void VisitAny(const char* n, AnyValue& v) override {
+        const json* j = Find(n);
+        if (!j) return;
+        v = AnyValue{};
+        if (j->is_null()) {
+            v.kind = AnyValue::Kind::None;
+        } else if (j->is_boolean()) {
+            v.kind = AnyValue::Kind::Bool;
+            v.b = j->get<bool>();
+        } else if (j->is_number_integer()) {
+            v.kind = AnyValue::Kind::Int;
+            v.i = j->get<int>();
+        } else if (j->is_number()) {
+            v.kind = AnyValue::Kind::Float;
+            v.f = j->get<float>();
+        } else if (j->is_string()) {
+            v.kind = AnyValue::Kind::String;
+            v.s = j->get<std::string>();
+        } else if (j->is_object()) {
+            v.kind = AnyValue::Kind::Object;
+            detail::RefFieldOf<GameObject> r(v.object);
+            VisitRef(n, r);
+        } else {
+            WrongType(*j, "null, a bool, a number, a string or a reference");
+        }
+    }
+
   private:
     Where At(const char* n) const {
         if (m_single) return m_where;
         Where w = m_where;
-        w.field = n;
+        w.field = m_where.field.empty() ? std::string(n) : m_where.field + "." + n;
         return w;
     }
     const json* Find(const char* n) {
@@ -254,6 +290,29 @@ class DumpVisitor : public FieldVisitor {
             arr.push_back(e.value);
         }
         Put(n, std::move(arr));
+    }
+    void VisitStruct(const char* n, StructField& f) override {
+        DumpVisitor inner;
+        f.VisitFields(inner);
+        Put(n, std::move(inner.out));
+    }
+    void VisitAny(const char* n, AnyValue& v) override {
+        switch (v.kind) {
+        case AnyValue::Kind::None:
+            return Put(n, nullptr);
+        case AnyValue::Kind::Bool:
+            return Put(n, v.b);
+        case AnyValue::Kind::Int:
+            return Put(n, v.i);
+        case AnyValue::Kind::Float:
+            return Put(n, v.f);
+        case AnyValue::Kind::String:
+            return Put(n, v.s);
+        case AnyValue::Kind::Object: {
+            detail::RefFieldOf<GameObject> r(v.object);
+            return VisitRef(n, r);
+        }
+        }
     }
 };
 
@@ -518,6 +577,18 @@ class Builder {
 };
 
 } // namespace
+
+void FieldVisitor::VisitAny(const char* name, AnyValue& value) {
+    int kind = static_cast<int>(value.kind);
+    Visit(name, kind);
+    value.kind = static_cast<AnyValue::Kind>(kind);
+    Visit(name, value.b);
+    Visit(name, value.i);
+    Visit(name, value.f);
+    Visit(name, value.s);
+    detail::RefFieldOf<GameObject> r(value.object);
+    VisitRef(name, r);
+}
 
 void SceneLoader::LoadInto(Scene& scene, const std::string& text, const std::string& file) {
     Builder b(file);
