@@ -1,6 +1,8 @@
 // AudioSource in a headless run: the silent backend plays clips on the virtual clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/CoreFixture.h"
@@ -150,4 +152,29 @@ TEST(AudioClipTest, DecodesWavAndRefusesBadData) {
     std::vector<uint8_t> fakeOgg{'O', 'g', 'g', 'S', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     EXPECT_FALSE(AudioClip::FromBytes(fakeOgg, "fake.ogg", error));
     EXPECT_FALSE(detail::AssetLoader<AudioClip>::Load("sounds/no-such-sound.wav", error));
+}
+
+TEST(AudioClipTest, EveryShippedSoundLoadsAsAShortMonoClip) {
+    struct Case {
+        const char* path;
+        float minSeconds, maxSeconds;
+    };
+    for (const Case& c :
+         {Case{"sounds/engine_loop.wav", 0.5f, 3}, Case{"sounds/engine_start.wav", 0.5f, 3},
+          Case{"sounds/acceleration.wav", 0.5f, 3}, Case{"sounds/tyre_screech.wav", 0.5f, 3},
+          Case{"sounds/gear_shift.wav", 0.05f, 1}, Case{"sounds/button_click.wav", 0.02f, 0.5f},
+          Case{"sounds/ambient.wav", 3, 15}, Case{"sounds/level_music.wav", 20, 30}}) {
+        std::string error;
+        auto clip = detail::AssetLoader<AudioClip>::Load(c.path, error);
+        ASSERT_TRUE(clip) << c.path << ": " << error;
+        EXPECT_EQ(clip->channels(), 1) << c.path;
+        EXPECT_EQ(clip->frequency(), 22050) << c.path;
+        EXPECT_GE(clip->length(), c.minSeconds) << c.path;
+        EXPECT_LE(clip->length(), c.maxSeconds) << c.path;
+        float peak = 0;
+        for (float s : clip->data())
+            peak = std::max(peak, std::fabs(s));
+        EXPECT_GT(peak, 0.2f) << c.path << " is nearly silent";
+        EXPECT_EQ(detail::AssetLoader<AudioClip>::Load(c.path, error), clip) << "loaded clips are shared";
+    }
 }
