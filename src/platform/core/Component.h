@@ -124,3 +124,6 @@ class Behaviour : public Component {
 };
 
 } // namespace eng
+
+// Components hold Ref<GameObject> fields; make GameObject complete for every component header.
+#include "platform/core/GameObject.h"

@@ -208,15 +208,5 @@ const char* RefFieldOf<T>::TypeName() const {
 
 } // namespace eng
 
+// AddComponent<T> is defined with the registry.
 #include "platform/core/TypeRegistry.h"
-
-namespace eng {
-template <class T>
-T& GameObject::AddComponent() {
-    const TypeInfo& info = TypeRegistry::Get().Ensure<T>();
-    auto c = std::make_unique<T>();
-    T& ref = *c;
-    AdoptComponent(std::move(c), info.callbacks);
-    return ref;
-}
-} // namespace eng

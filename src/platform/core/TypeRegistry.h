@@ -186,3 +186,16 @@ class TypeRegistry {
     }
 
 } // namespace eng
+
+#include "platform/core/GameObject.h"
+
+namespace eng {
+template <class T>
+T& GameObject::AddComponent() {
+    const TypeInfo& info = TypeRegistry::Get().Ensure<T>();
+    auto c = std::make_unique<T>();
+    T& ref = *c;
+    AdoptComponent(std::move(c), info.callbacks);
+    return ref;
+}
+} // namespace eng
