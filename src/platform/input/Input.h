@@ -33,12 +33,14 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/Fields.h"
 #include "platform/core/Math.h"
 
 union SDL_Event;
 
 namespace eng {
+
+template <class T>
+struct EnumNames; // Fields.h: names of an enum's values, for scene fields of type KeyCode
 
 /// Keys by their physical position (US layout names). The back key is Escape.
 // clang-format off
