@@ -178,3 +178,22 @@ TEST(AudioClipTest, EveryShippedSoundLoadsAsAShortMonoClip) {
         EXPECT_EQ(detail::AssetLoader<AudioClip>::Load(c.path, error), clip) << "loaded clips are shared";
     }
 }
+
+TEST_F(AudioSourceTest, SceneDataSetsTheClipAndPlayOnAwakeStartsIt) {
+    Load("Music", R"({"objects": [
+  {"name": "Music", "components": [{"type": "AudioSource", "clip": "sounds/level_music.wav", "loop": true,
+                                    "volume": 0.4}]},
+  {"name": "Click", "components": [{"type": "AudioSource", "clip": "sounds/button_click.wav",
+                                    "playOnAwake": false}]}]})");
+    Frames(1);
+    auto music = Obj("Music").GetComponent<AudioSource>();
+    auto click = Obj("Click").GetComponent<AudioSource>();
+    ASSERT_TRUE(music && click);
+    EXPECT_TRUE(music->isPlaying());
+    EXPECT_TRUE(music->loop);
+    EXPECT_FLOAT_EQ(music->volume, 0.4f);
+    EXPECT_FALSE(click->isPlaying());
+    click->Play();
+    EXPECT_NEAR(FramesUntilSilent(*click), click->clip->length() * 60, 1);
+    EXPECT_TRUE(music->isPlaying());
+}
