@@ -7,7 +7,7 @@ namespace eng {
 REGISTER_COMPONENT(Light)
 
 void Light::Fields(FieldVisitor& v) {
-    v("type", type);
+    v("lightType", type); // "type" names the class in scene data
     v("color", color);
     v("intensity", intensity);
     v("range", range);

@@ -22,7 +22,7 @@ class Light : public Behaviour {
     static constexpr int kMaxDirectional = 2;
     static constexpr int kMaxPoint = 8;
 
-    LightType type = LightType::Directional;
+    LightType type = LightType::Directional; ///< scene field "lightType"
     Color color = Color::white();
     float intensity = 1.0f; ///< multiplier, 0..8
     float range = 10.0f;    ///< point lights: m, light is 0 beyond it

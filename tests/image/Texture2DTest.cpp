@@ -1,0 +1,155 @@
+// Texture2D: decoding good, bad and oversized pictures; encoding round trips; the texture asset loader.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <stb_image_write.h>
+
+#include "platform/core/Assets.h"
+#include "platform/image/Texture2D.h"
+
+using eng::Texture2D;
+
+namespace {
+
+std::vector<uint8_t> Write(bool png, int w, int h, int quality = 90) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<uint8_t>((i * 37) % 251);
+    for (size_t i = 3; i < pixels.size(); i += 4)
+        pixels[i] = 255;
+    std::vector<uint8_t> out;
+    auto sink = [](void* ctx, void* data, int size) {
+        auto* o = static_cast<std::vector<uint8_t>*>(ctx);
+        o->insert(o->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    };
+    if (png)
+        stbi_write_png_to_func(sink, &out, w, h, 4, pixels.data(), w * 4);
+    else
+        stbi_write_jpg_to_func(sink, &out, w, h, 4, pixels.data(), quality);
+    return out;
+}
+
+std::unique_ptr<Texture2D> Checker(int w, int h) {
+    auto p = std::make_unique<Texture2D>(w, h);
+    Texture2D& t = *p;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            t.SetPixel(x, y,
+                       ((x / 4 + y / 4) % 2) ? eng::Color(1, 0.5f, 0, 1) : eng::Color(0, 0.25f, 1, 0.5f));
+    return p;
+}
+
+} // namespace
+
+TEST(Texture2DTest, DecodesGoodAndRefusesBadOrOversizedData) {
+    auto png = Write(true, 7, 5);
+    auto jpg = Write(false, 16, 8);
+    auto truncated = std::vector<uint8_t>(png.begin(), png.begin() + png.size() / 2);
+    auto truncatedJpg = std::vector<uint8_t>(jpg.begin(), jpg.begin() + 40);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool ok;
+        int w, h;
+        const char* errorPart;
+    } cases[] = {
+        {"png", png, true, 7, 5, ""},
+        {"jpeg", jpg, true, 16, 8, ""},
+        {"empty", {}, false, 0, 0, "no image data"},
+        {"garbage", std::vector<uint8_t>(300, 0x5a), false, 0, 0, "not a readable"},
+        {"truncated png", truncated, false, 0, 0, "damaged"},
+        {"truncated jpeg", truncatedJpg, false, 0, 0, ""},
+        {"too wide", Write(true, Texture2D::kMaxSize + 1, 1), false, 0, 0, "larger than the limit"},
+        {"too tall", Write(true, 1, Texture2D::kMaxSize + 1), false, 0, 0, "larger than the limit"},
+        {"at the limit", Write(true, Texture2D::kMaxSize, 1), true, Texture2D::kMaxSize, 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Texture2D t(2, 3); // failures keep the old picture
+        bool ok = t.LoadImage(c.bytes);
+        EXPECT_EQ(ok, c.ok) << t.error();
+        if (c.ok) {
+            EXPECT_EQ(t.width(), c.w);
+            EXPECT_EQ(t.height(), c.h);
+            EXPECT_EQ(t.pixels().size(), static_cast<size_t>(c.w) * c.h * 4);
+            EXPECT_TRUE(t.error().empty());
+        } else {
+            EXPECT_EQ(t.width(), 2);
+            EXPECT_EQ(t.height(), 3);
+            EXPECT_FALSE(t.error().empty());
+            EXPECT_NE(t.error().find(c.errorPart), std::string::npos) << t.error();
+        }
+    }
+}
+
+TEST(Texture2DTest, HugeDimensionsInAHeaderAreRefusedBeforeDecoding) {
+    // PNG headers that claim 5000 × 5000 pixels (100 MB) and 60000 × 60000 (14 GB) over a tiny body.
+    auto png = Write(true, 4, 4);
+    auto put = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            png[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+    };
+    put(16, 5000); // IHDR width
+    put(20, 5000); // IHDR height
+    Texture2D t;
+    EXPECT_FALSE(t.LoadImage(png));
+    EXPECT_NE(t.error().find("5000x5000, larger than the limit"), std::string::npos) << t.error();
+    put(16, 60000);
+    put(20, 60000);
+    EXPECT_FALSE(t.LoadImage(png));
+    EXPECT_FALSE(t.error().empty());
+}
+
+TEST(Texture2DTest, PngRoundTripIsExactAndJpegIsClose) {
+    auto srcPtr = Checker(24, 16);
+    Texture2D& src = *srcPtr;
+    Texture2D png;
+    ASSERT_TRUE(png.LoadImage(src.EncodeToPNG())) << png.error();
+    EXPECT_EQ(png.pixels(), src.pixels());
+
+    Texture2D jpg;
+    ASSERT_TRUE(jpg.LoadImage(src.EncodeToJPG(95))) << jpg.error();
+    ASSERT_EQ(jpg.width(), 24);
+    ASSERT_EQ(jpg.height(), 16);
+    // Alpha is dropped; colours survive within JPEG's error, away from the checker edges.
+    eng::Color c = jpg.GetPixel(5, 1);
+    EXPECT_NEAR(c.r, 1.0f, 0.12f);
+    EXPECT_NEAR(c.g, 0.5f, 0.12f);
+    EXPECT_NEAR(c.b, 0.0f, 0.12f);
+    EXPECT_FLOAT_EQ(c.a, 1.0f);
+    EXPECT_LT(src.EncodeToJPG(10).size(), src.EncodeToJPG(95).size());
+
+    EXPECT_TRUE(Texture2D().EncodeToPNG().empty());
+    EXPECT_EQ(src.GetPixel(-1, 0), eng::Color::clear());
+    EXPECT_EQ(src.GetPixel(0, 16), eng::Color::clear());
+    EXPECT_FALSE(src.SetPixels(2, 2, std::vector<uint8_t>(15))); // wrong byte count
+}
+
+TEST(Texture2DTest, AssetLoaderSharesLoadedTexturesAndReportsBadFiles) {
+    auto root = std::filesystem::temp_directory_path() / ("tex_assets_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "sprites");
+    {
+        std::ofstream(root / "sprites" / "dot.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(Write(true, 3, 3).data()),
+                   static_cast<std::streamsize>(Write(true, 3, 3).size()));
+        std::ofstream(root / "sprites" / "bad.png") << "not a picture";
+    }
+    const std::string oldRoot = eng::Assets::Root();
+    eng::Assets::SetRoot(root.string());
+    std::string error;
+    auto a = eng::detail::AssetLoader<Texture2D>::Load("sprites/dot.png", error);
+    auto b = eng::detail::AssetLoader<Texture2D>::Load("sprites/dot.png", error);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a->width(), 3);
+    EXPECT_EQ(a->name, "dot");
+    EXPECT_EQ(eng::detail::AssetLoader<Texture2D>::PathOf(*a), "sprites/dot.png");
+    EXPECT_FALSE(eng::detail::AssetLoader<Texture2D>::Load("sprites/bad.png", error));
+    EXPECT_NE(error.find("not a readable"), std::string::npos) << error;
+    EXPECT_FALSE(eng::detail::AssetLoader<Texture2D>::Load("sprites/none.png", error));
+    EXPECT_NE(error.find("no such file"), std::string::npos) << error;
+    eng::Assets::SetRoot(oldRoot);
+    std::filesystem::remove_all(root);
+}
