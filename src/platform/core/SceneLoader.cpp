@@ -351,10 +351,14 @@ class CollectVisitor : public FieldVisitor {
     void VisitRef(const char*, RefField& f) override { Add().ref = f.Get(); }
     void VisitAsset(const char*, AssetField& f) override { Add().asset = f.Raw(); }
     void VisitArray(const char* n, ArrayField& f) override {
-        CollectVisitor inner;
-        for (size_t i = 0; i < f.Size(); ++i)
+        // One item per element, each holding the element's values (a struct element has several).
+        std::vector<FieldValue> elements(f.Size());
+        for (size_t i = 0; i < f.Size(); ++i) {
+            CollectVisitor inner;
             f.VisitElement(i, inner, n);
-        Add().items = std::move(inner.values);
+            elements[i].items = std::move(inner.values);
+        }
+        Add().items = std::move(elements);
     }
 };
 
@@ -380,9 +384,10 @@ class ApplyVisitor : public FieldVisitor {
     void VisitArray(const char* n, ArrayField& f) override {
         const auto& elems = Next().items;
         f.Resize(elems.size());
-        ApplyVisitor inner(elems, m_remap);
-        for (size_t i = 0; i < elems.size(); ++i)
+        for (size_t i = 0; i < elems.size(); ++i) {
+            ApplyVisitor inner(elems[i].items, m_remap);
             f.VisitElement(i, inner, n);
+        }
     }
 
   private:

@@ -1,0 +1,216 @@
+#include "platform/ui/Animator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Guard.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/core/TypeRegistry.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+
+namespace eng {
+
+REGISTER_COMPONENT(Animator)
+REGISTER_COMPONENT(Animation)
+
+namespace {
+std::vector<Animator*>& LiveAnimators() {
+    static std::vector<Animator*> v;
+    return v;
+}
+std::vector<Animation*>& LiveAnimations() {
+    static std::vector<Animation*> v;
+    return v;
+}
+template <class T>
+void Drop(std::vector<T*>& v, T* p) {
+    v.erase(std::remove(v.begin(), v.end(), p), v.end());
+}
+
+/// Values of `keys` at time `t` (linear between keys); empty when there are no keys.
+std::vector<float> Sample(const std::vector<std::vector<float>>& keys, float t) {
+    const std::vector<float>* a = nullptr;
+    const std::vector<float>* b = nullptr;
+    for (const auto& k : keys) {
+        if (k.empty()) continue;
+        if (k[0] <= t) a = &k;
+        if (k[0] >= t) {
+            b = &k;
+            break;
+        }
+    }
+    if (!a && !b) return {};
+    if (!a) a = b;
+    if (!b) b = a;
+    const size_t n = std::min(a->size(), b->size());
+    std::vector<float> out(n > 0 ? n - 1 : 0);
+    const float span = (*b)[0] - (*a)[0];
+    const float f = span > 1e-9f ? (t - (*a)[0]) / span : 0.0f;
+    for (size_t i = 1; i < n; ++i)
+        out[i - 1] = (*a)[i] + ((*b)[i] - (*a)[i]) * f;
+    return out;
+}
+
+void Write(GameObject& target, AnimProperty p, const std::vector<float>& v) {
+    if (v.empty()) return;
+    auto at = [&](size_t i, float keep) { return i < v.size() ? v[i] : keep; };
+    Transform& t = target.transform();
+    switch (p) {
+    case AnimProperty::AnchoredPosition:
+        if (auto* rt = dynamic_cast<RectTransform*>(&t)) {
+            Vector2 old = rt->anchoredPosition();
+            rt->SetAnchoredPosition({at(0, old.x), at(1, old.y)});
+        }
+        break;
+    case AnimProperty::LocalPosition: {
+        Vector3 o = t.localPosition();
+        t.SetLocalPosition({at(0, o.x), at(1, o.y), at(2, o.z)});
+        break;
+    }
+    case AnimProperty::Scale: {
+        Vector3 o = t.localScale();
+        t.SetLocalScale({at(0, o.x), at(1, o.y), at(2, o.z)});
+        break;
+    }
+    case AnimProperty::Rotation: {
+        Vector3 o = t.localEulerAngles();
+        t.SetLocalEulerAngles({at(0, o.x), at(1, o.y), at(2, o.z)});
+        break;
+    }
+    case AnimProperty::Color:
+        if (auto g = target.GetComponent<Graphic>()) {
+            Color& c = g->color;
+            c = {at(0, c.r), at(1, c.g), at(2, c.b), at(3, c.a)};
+        }
+        break;
+    case AnimProperty::Alpha:
+        if (auto g = target.GetComponent<Graphic>()) g->color.a = v[0];
+        break;
+    }
+}
+} // namespace
+
+// ---- ClipPlayer ----
+
+void ClipPlayer::Start(const std::vector<AnimationClipData>* list, size_t index, float timeSeconds) {
+    m_list = list;
+    m_index = index;
+    m_time = std::max(0.0f, timeSeconds);
+}
+
+bool ClipPlayer::finished() const {
+    const AnimationClipData* c = clip();
+    return !c || (!c->loop && m_time >= c->length);
+}
+
+void ClipPlayer::Advance(GameObject& root, float dt) {
+    const AnimationClipData* c = clip();
+    if (!c) return;
+    const float length = c->length > 1e-6f ? c->length : 1e-6f;
+    m_time += std::max(0.0f, dt * std::max(0.0f, c->speed));
+    if (c->loop)
+        m_time = std::fmod(m_time, length);
+    else
+        m_time = std::min(m_time, length);
+    Apply(root);
+}
+
+void ClipPlayer::Apply(GameObject& root) const {
+    const AnimationClipData* c = clip();
+    if (!c) return;
+    for (const auto& track : c->tracks) {
+        GameObject* target = track.path.empty() ? &root : root.FindChild(track.path);
+        if (!target) continue; // the clip names an object this tree lacks: that track does nothing
+        Write(*target, track.property, Sample(track.keys, m_time));
+    }
+}
+
+// ---- Animator ----
+
+void Animator::Fields(FieldVisitor& v) {
+    v("states", states);
+    v("defaultState", defaultState);
+    v("updateMode", updateMode);
+    v("speed", speed);
+}
+
+void Animator::OnEnable() {
+    LiveAnimators().push_back(this);
+    if (!m_player.clip() && !defaultState.empty()) Play(defaultState, -1, 0);
+}
+
+void Animator::OnDisable() {
+    Drop(LiveAnimators(), this);
+}
+
+bool Animator::HasState(const std::string& name) const {
+    return std::any_of(states.begin(), states.end(), [&](const auto& s) { return s.name == name; });
+}
+
+void Animator::Play(const std::string& name, int, float normalizedTime) {
+    for (size_t i = 0; i < states.size(); ++i)
+        if (states[i].name == name) {
+            const float t = std::isfinite(normalizedTime) ? std::clamp(normalizedTime, 0.0f, 1.0f) : 0.0f;
+            m_player.Start(&states, i, t * states[i].length);
+            return;
+        }
+    Log::Warning("Animator on '" + gameObject().path() + "': no state '" + name + "'");
+}
+
+std::string Animator::currentState() const {
+    return m_player.clip() ? m_player.clip()->name : std::string();
+}
+
+float Animator::normalizedTime() const {
+    const AnimationClipData* c = m_player.clip();
+    return c && c->length > 0 ? m_player.time() / c->length : 0.0f;
+}
+
+void Animator::AdvanceAll(float scaledDt, float unscaledDt) {
+    // Copies: an animated change may enable or disable animators.
+    const auto animators = LiveAnimators();
+    for (Animator* a : animators) {
+        if (std::find(LiveAnimators().begin(), LiveAnimators().end(), a) == LiveAnimators().end()) continue;
+        const float dt =
+            (a->updateMode == UpdateMode::UnscaledTime ? unscaledDt : scaledDt) * std::max(0.0f, a->speed);
+        Guarded("Animator", "Update", [&] { a->m_player.Advance(a->gameObject(), dt); });
+    }
+    const auto animations = LiveAnimations();
+    for (Animation* a : animations) {
+        if (std::find(LiveAnimations().begin(), LiveAnimations().end(), a) == LiveAnimations().end())
+            continue;
+        Guarded("Animation", "Update", [&] { a->m_player.Advance(a->gameObject(), scaledDt); });
+    }
+}
+
+// ---- Animation ----
+
+void Animation::Fields(FieldVisitor& v) {
+    v("clips", clips);
+    v("clip", clip);
+    v("playAutomatically", playAutomatically);
+}
+
+void Animation::OnEnable() {
+    LiveAnimations().push_back(this);
+    if (playAutomatically && !clip.empty()) Play(clip);
+}
+
+void Animation::OnDisable() {
+    Drop(LiveAnimations(), this);
+}
+
+bool Animation::Play(const std::string& name) {
+    const std::string& want = name.empty() ? clip : name;
+    for (size_t i = 0; i < clips.size(); ++i)
+        if (clips[i].name == want) {
+            m_player.Start(&clips, i, 0);
+            return true;
+        }
+    return false;
+}
+
+} // namespace eng

@@ -1,0 +1,34 @@
+#include "platform/ui/EventTrigger.h"
+
+#include "platform/core/Guard.h"
+#include "platform/core/TypeRegistry.h"
+
+namespace eng {
+
+REGISTER_COMPONENT(EventTrigger)
+
+void TriggerEvent::Invoke(PointerEventData& data, const char* kind) const {
+    const auto fns = m_fns; // a callback may add entries
+    for (const auto& fn : fns)
+        Guarded("EventTrigger", kind, [&] { fn(data); });
+}
+
+void EventTrigger::AddEntry(EventTriggerType type, TriggerEvent::Callback fn) {
+    Entry e;
+    e.eventID = type;
+    e.callback.AddListener(std::move(fn));
+    triggers.push_back(std::move(e));
+}
+
+void EventTrigger::Run(EventTriggerType type, PointerEventData& e) {
+    const char* kind = EnumNames<EventTriggerType>::names[static_cast<int>(type)];
+    // Index loop: a callback may append entries (they run from the next event on).
+    const size_t n = triggers.size();
+    for (size_t i = 0; i < n && i < triggers.size(); ++i)
+        if (triggers[i].eventID == type) {
+            const TriggerEvent copy = triggers[i].callback;
+            copy.Invoke(e, kind);
+        }
+}
+
+} // namespace eng

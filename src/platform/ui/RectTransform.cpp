@@ -1,0 +1,130 @@
+#include "platform/ui/RectTransform.h"
+
+#include <algorithm>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/TypeRegistry.h"
+#include "platform/ui/Canvas.h"
+
+namespace eng {
+
+REGISTER_COMPONENT(RectTransform)
+
+void RectTransform::Fields(FieldVisitor& v) {
+    Transform::Fields(v);
+    v("anchorMin", anchorMin);
+    v("anchorMax", anchorMax);
+    v("pivot", pivot);
+    v("anchoredPosition", m_anchoredPosition);
+    v("sizeDelta", sizeDelta);
+}
+
+Canvas* RectTransform::canvas() const {
+    for (const GameObject* o = &gameObject(); o; o = o->parent())
+        if (auto c = o->GetComponent<Canvas>()) return c.get();
+    return nullptr;
+}
+
+Vector2 RectTransform::anchoredPosition() {
+    UpdateLayout();
+    return m_anchoredPosition;
+}
+
+void RectTransform::SetAnchoredPosition(Vector2 p) {
+    UpdateLayout();
+    m_anchoredPosition = p;
+    UpdateLayout();
+}
+
+void RectTransform::SetSizeWithCurrentAnchors(bool horizontal, float size) {
+    UpdateLayout();
+    auto* pr = dynamic_cast<RectTransform*>(parent());
+    Vector2 parentSize = pr ? pr->m_rect.size() : Vector2{};
+    if (horizontal)
+        sizeDelta.x = size - (anchorMax.x - anchorMin.x) * parentSize.x;
+    else
+        sizeDelta.y = size - (anchorMax.y - anchorMin.y) * parentSize.y;
+    UpdateLayout();
+}
+
+Rect RectTransform::rect() {
+    UpdateLayout();
+    return m_rect;
+}
+
+std::array<Vector3, 4> RectTransform::GetWorldCorners() {
+    UpdateLayout();
+    const Rect r = m_rect;
+    return {TransformPoint({r.xMin(), r.yMin(), 0}), TransformPoint({r.xMin(), r.yMax(), 0}),
+            TransformPoint({r.xMax(), r.yMax(), 0}), TransformPoint({r.xMax(), r.yMin(), 0})};
+}
+
+Rect RectTransform::ScreenRect() {
+    auto c = GetWorldCorners();
+    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+    for (auto& p : c) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool RectTransform::ContainsScreenPoint(Vector2 p) {
+    UpdateLayout();
+    Vector3 local = InverseTransformPoint({p.x, p.y, 0});
+    return m_rect.Contains({local.x, local.y}); // NaN (zero scale) compares false: not inside
+}
+
+void RectTransform::UpdateLayout() {
+    Canvas* own = gameObject().GetComponent<Canvas>().get();
+    if (own && own->isRootCanvas()) {
+        own->LayoutRoot();
+        return;
+    }
+    if (auto* pr = dynamic_cast<RectTransform*>(parent())) {
+        pr->UpdateLayout();
+        LayoutFrom(pr->m_rect);
+    } else {
+        LayoutFrom(Rect{});
+    }
+}
+
+void RectTransform::LayoutFrom(const Rect& parentRect) {
+    const Vector3 lp = localPosition();
+    // Someone set the local position since the last layout (or the data gave only a position):
+    // take it as the new anchored position.
+    const bool external =
+        m_laidOut ? !(lp == m_writtenLocal) : (m_anchoredPosition == Vector2{} && (lp.x != 0 || lp.y != 0));
+    const Vector2 boxMin{parentRect.x + parentRect.width * anchorMin.x,
+                         parentRect.y + parentRect.height * anchorMin.y};
+    const Vector2 boxMax{parentRect.x + parentRect.width * anchorMax.x,
+                         parentRect.y + parentRect.height * anchorMax.y};
+    const Vector2 box = boxMax - boxMin;
+    const Vector2 size = box + sizeDelta;
+    const Vector2 ref{boxMin.x + box.x * pivot.x, boxMin.y + box.y * pivot.y};
+    if (external) m_anchoredPosition = Vector2{lp.x, lp.y} - ref;
+    const Vector3 local{ref.x + m_anchoredPosition.x, ref.y + m_anchoredPosition.y, lp.z};
+    if (!(local == lp)) SetLocalPosition(local);
+    m_writtenLocal = local;
+    m_rect = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+    m_laidOut = true;
+}
+
+void RectTransform::LayoutAsRoot(Vector2 screenPixels, float scaleFactor) {
+    const float s = scaleFactor > 1e-6f ? scaleFactor : 1e-6f;
+    const Vector2 size = screenPixels / s;
+    const Vector3 pos{screenPixels.x * pivot.x, screenPixels.y * pivot.y, 0};
+    if (!(position() == pos)) SetPosition(pos);
+    if (!(localScale() == Vector3{s, s, 1})) SetLocalScale({s, s, 1});
+    if (!(localRotation() == Quaternion())) SetLocalRotation(Quaternion());
+    // The root canvas fills the screen whatever its authored anchors: they describe nothing here.
+    sizeDelta = size;
+    m_anchoredPosition = {};
+    m_writtenLocal = localPosition();
+    m_rect = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+    m_laidOut = true;
+}
+
+} // namespace eng

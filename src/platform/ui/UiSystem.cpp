@@ -1,0 +1,70 @@
+#include "platform/ui/UiSystem.h"
+
+#include <SDL.h>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Guard.h"
+#include "platform/core/Time.h"
+#include "platform/render/Screen.h"
+#include "platform/render/Window.h"
+#include "platform/ui/Animator.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Gui.h"
+#include "platform/ui/InputField.h"
+
+namespace eng {
+
+namespace {
+[[maybe_unused]] const bool kRegistered =
+    RegisterSubsystem(500, [](Runtime& rt) { return std::make_unique<UiSystem>(rt); });
+}
+
+UiSystem::UiSystem(Runtime&) {
+    m_canvasSource = AddDraw2DSource(kCanvasDrawOrder, [](DrawList2D& out) { BuildCanvases(out); });
+    m_guiSource = AddDraw2DSource(kGuiDrawOrder, [](DrawList2D& out) { Gui::Build(out); });
+    m_listener = Window::AddEventListener([](const SDL_Event& e) {
+        if (e.type != SDL_TEXTINPUT && e.type != SDL_KEYDOWN) return;
+        if (auto sel = EventSystem::selected())
+            if (auto field = sel->GetComponent<InputField>())
+                Guarded("InputField", "HandleSdlEvent", [&] { field->HandleSdlEvent(e); });
+    });
+}
+
+UiSystem::~UiSystem() {
+    RemoveDraw2DSource(m_canvasSource);
+    RemoveDraw2DSource(m_guiSource);
+    Window::RemoveEventListener(m_listener);
+    EventSystem::Reset();
+    Gui::Reset();
+}
+
+void UiSystem::BeginFrame() {
+    Gui::BeginFrame();
+}
+
+void UiSystem::AfterUpdate() {
+    EventSystem::Dispatch();
+}
+
+void UiSystem::Animate(float dt) {
+    Animator::AdvanceAll(dt, Time::unscaledDeltaTime());
+}
+
+void UiSystem::AfterLateUpdate() {
+    Gui::RunHooks();
+}
+
+void UiSystem::BuildCanvases(DrawList2D& out) {
+    UiPainter painter(out, static_cast<float>(Screen::height()));
+    std::vector<Graphic*> graphics;
+    for (Canvas* c : Canvas::RootCanvasesInOrder()) {
+        graphics.clear();
+        c->LayoutTree(&graphics);
+        for (Graphic* g : graphics)
+            Guarded(g->typeName(), "Draw", [&] { g->Draw(painter); });
+    }
+}
+
+} // namespace eng
