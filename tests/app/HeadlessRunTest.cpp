@@ -1,0 +1,94 @@
+// The real binary, headless: what start-up stores, that a second run keeps it, scripts, bad data.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out;
+};
+
+/// Runs the game headless with `args`; `env` goes before the command ("NAME=value ").
+RunResult RunGame(const std::string& args, const std::string& env = "") {
+    std::string cmd = env + std::string(STUNTCAR_BINARY_DIR) + "/stuntcar --headless " + args + " 2>&1";
+    RunResult r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        r.out.append(buf.data(), n);
+    int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+/// The JSON object the run printed with --dump-prefs (the last top-level object of the output).
+nlohmann::json Prefs(const std::string& out) {
+    auto start = out.rfind("\n{");
+    start = start == std::string::npos ? out.find('{') : start + 1;
+    auto end = out.rfind('}');
+    if (start == std::string::npos || end == std::string::npos) return {};
+    return nlohmann::json::parse(out.substr(start, end - start + 1), nullptr, false);
+}
+
+class HeadlessRun : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = std::filesystem::path(::testing::TempDir()) /
+              ("headless_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string DataDir() const { return " --data-dir " + (dir / "data").string(); }
+    std::filesystem::path dir;
+};
+
+} // namespace
+
+TEST_F(HeadlessRun, StartUpStoresFromAndLivesAndASecondRunKeepsThem) {
+    auto first = RunGame(DataDir() + " --frames 10 --dump-prefs --pref TotalCoins=int:1234");
+    ASSERT_EQ(first.exitCode, 0) << first.out;
+    auto prefs = Prefs(first.out);
+    EXPECT_EQ(prefs.value("From", ""), "Splash");
+    for (int n = 0; n < 20; ++n)
+        EXPECT_EQ(prefs.value("GameOverCount_L" + std::to_string(n), 0), 2) << n;
+
+    auto second = RunGame(DataDir() + " --frames 1 --dump-prefs");
+    ASSERT_EQ(second.exitCode, 0) << second.out;
+    EXPECT_EQ(Prefs(second.out).value("TotalCoins", 0), 1234);
+}
+
+TEST_F(HeadlessRun, ScriptsPassAndFailWithTheStepNamed) {
+    std::ofstream(dir / "ok.json") << R"([{"wait_frames": 2}, {"expect_pref": "From", "string": "Splash"}])";
+    std::ofstream(dir / "bad.json") << R"([{"wait_frames": 2}, {"expect_pref": "TotalCoins", "int": 5}])";
+    EXPECT_EQ(RunGame(DataDir() + " --script " + (dir / "ok.json").string()).exitCode, 0);
+    auto bad = RunGame(DataDir() + " --script " + (dir / "bad.json").string());
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_NE(bad.out.find("step 2"), std::string::npos) << bad.out;
+    EXPECT_NE(bad.out.find("the key is not stored"), std::string::npos) << bad.out;
+}
+
+TEST_F(HeadlessRun, AnUnknownFieldStopsTheRunNamingTheFileAndTheField) {
+    auto assets = dir / "assets";
+    std::filesystem::create_directories(assets / "scenes");
+    std::ofstream(assets / "scenes" / "build.json") << R"({"scenes": ["Broken"]})";
+    std::ofstream(assets / "scenes" / "Broken.json")
+        << R"({"objects": [{"name": "Loader", "components": [{"type": "LevelLoader", "garageNmae": "Garage"}]}]})";
+    auto r = RunGame(DataDir() + " --frames 5", "STUNTCAR_ASSETS=" + assets.string() + " ");
+    EXPECT_EQ(r.exitCode, 3) << r.out;
+    EXPECT_NE(r.out.find("scenes/Broken.json"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("object 'Loader', component 'LevelLoader', field 'garageNmae': unknown field"),
+              std::string::npos)
+        << r.out;
+}
