@@ -1,0 +1,39 @@
+#pragma once
+// Rules both ad managers share: the video reward, the start of a level that waits for an
+// interstitial, the blocking online test, and the child layout of the garage's video offer dialog.
+#include <string>
+
+#include "platform/core/GameObject.h"
+
+namespace game::adhelpers {
+
+/// Pays a watched video: "coin" adds 1000 to "TotalCoins" (and shows the balance on "CoinTXT" when it
+/// exists); anything else sets "ExtraBoosterNo" to 5.
+void PayVideoReward(const std::string& videoFor);
+
+/// When the level menu waits for an interstitial (LevelSelect.gotoLevels): clears the flag, shows the
+/// first child of "Loading" when it exists and starts the level. Nothing without a level menu.
+void StartWaitingLevel();
+
+/// Blocking GET of `url` (at most 3 s in all): the first 80 characters of the body as 80 characters
+/// (unfilled positions hold '\0') for a status of 200 to 298, otherwise "". Never throws.
+std::string GetHtmlFromUri(const std::string& url);
+/// The page answered and its first 80 characters hold "schema.org/WebPage".
+bool CheckInternetConnection(const std::string& url);
+
+/// The garage's video offer dialog: "Canvas" child 6. Its first child (the body) holds the message
+/// panel (0: message text on its first child, the no-video element second), the offer panel (1: coin
+/// offer first, booster offer third) and the no-internet panel (2).
+struct VideoOfferLayout {
+    static eng::GameObject& Canvas();
+    static eng::GameObject& Dialog(eng::GameObject& canvas) { return canvas.child(6); }
+    static eng::GameObject& Outer(eng::GameObject& canvas) { return canvas.child(1).child(2); }
+    static eng::GameObject& MessagePanel(eng::GameObject& dialog) { return dialog.child(0).child(0); }
+    static eng::GameObject& OfferPanel(eng::GameObject& dialog) { return dialog.child(0).child(1); }
+    static eng::GameObject& NoInternetPanel(eng::GameObject& dialog) { return dialog.child(0).child(2); }
+    static void ShowPanels(eng::GameObject& dialog, bool message, bool offer, bool noInternet);
+    static void ShowOffer(eng::GameObject& dialog, bool coin);
+    static void SetMessage(eng::GameObject& dialog, const std::string& text);
+};
+
+} // namespace game::adhelpers

@@ -1,0 +1,303 @@
+#include "ads/GoogleMobileAdsDemoScript.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "ads/AdController.h"
+#include "ads/AdHelpers.h"
+#include "ads/AdSettings.h"
+#include "garage/MainUtility.h"
+#include "online/FirstSceneController.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/SingleInstance.h"
+#include "platform/net/Http.h"
+#include "platform/ui/Text.h"
+
+namespace game {
+
+using namespace eng::mobileads;
+using adhelpers::VideoOfferLayout;
+
+REGISTER_COMPONENT(GoogleMobileAdsDemoScript)
+
+namespace {
+constexpr float kNativeRetryFirst = 1.0f; ///< s
+constexpr float kNativeRetryMax = 60.0f;  ///< s
+
+/// Keeps an ad that is on screen alive until it closes, and drops the ones that have.
+template <class Ad>
+void Retire(std::shared_ptr<Ad>& current, std::vector<std::shared_ptr<Ad>>& shown) {
+    std::erase_if(shown, [](auto& ad) { return !ad->ad().isShowing(); });
+    if (current && current->ad().isShowing()) shown.push_back(current);
+}
+} // namespace
+
+void GoogleMobileAdsDemoScript::Awake() {
+    m_isInstance = eng::ClaimSingleInstance(Instance, *this);
+}
+
+void GoogleMobileAdsDemoScript::Start() {
+    if (!m_isInstance) return;
+    if (auto loading = eng::GameObject::Find("Loading"); loading && loading->childCount() > 0)
+        loading->child(0).SetActive(false);
+    const AdSettings& s = AdSettings::Current();
+    BannerId = s.googleBannerId;
+    InterstitialId = s.googleInterstitialId;
+    RewardedId = s.googleRewardedId;
+    NativeId = s.googleNativeId;
+}
+
+void GoogleMobileAdsDemoScript::OnDestroy() {
+    // Ads die with their manager: none of their events reaches a manager that is gone.
+    bannerView.reset();
+    interstitial.reset();
+    rewardedAd.reset();
+    m_adLoader.reset();
+    m_shownInterstitials.clear();
+    m_shownRewarded.clear();
+}
+
+// ---- banner ----
+
+void GoogleMobileAdsDemoScript::RequestBanner() {
+    if (bannerView) bannerView->Destroy();
+    bannerView = std::make_shared<BannerView>(
+        BannerId, AdSize::GetPortraitAnchoredAdaptiveBannerAdSizeWithWidth(AdSize::FullWidth),
+        AdPosition::Bottom);
+    bannerView->OnAdLoaded += [this] {
+        if (!AdController::ShowingBanner) {
+            AdController::ShowingBanner = true;
+            if (bannerView) bannerView->Show();
+        }
+        eng::Log::Info("HandleAdLoaded event received");
+    };
+    bannerView->OnAdFailedToLoad += [](const AdFailedToLoadEventArgs& e) {
+        eng::Log::Info("HandleFailedToReceiveAd event received with message: " + e.Message);
+    };
+    bannerView->OnAdOpening += [] { eng::Log::Info("HandleAdOpened event received"); };
+    bannerView->OnAdClosed += [] { eng::Log::Info("HandleAdClosed event received"); };
+    bannerView->OnAdLeavingApplication += [] { eng::Log::Info("HandleAdLeftApplication event received"); };
+    bannerView->Hide();
+    bannerView->LoadAd(CreateAdRequest());
+}
+
+void GoogleMobileAdsDemoScript::Destry_Banner() {
+    if (bannerView) bannerView->Destroy();
+}
+
+// ---- interstitial ----
+
+void GoogleMobileAdsDemoScript::RequestInterstitial() {
+    LogPrint("Interstital id ============== " + InterstitialId);
+    if (InterstitialId.empty()) return;
+    Retire(interstitial, m_shownInterstitials);
+    if (interstitial && !interstitial->ad().isShowing()) interstitial->Destroy();
+    interstitial = std::make_shared<InterstitialAd>(InterstitialId);
+    interstitial->OnAdLoaded += [] { eng::Log::Info("HandleInterstitialLoaded event received"); };
+    interstitial->OnAdFailedToLoad += [](const AdFailedToLoadEventArgs& e) {
+        eng::Log::Info("HandleInterstitialFailedToLoad event received with message: " + e.Message);
+    };
+    interstitial->OnAdOpening += [] {
+        // The level loads behind the ad while it is on screen.
+        adhelpers::StartWaitingLevel();
+        eng::Log::Info("HandleInterstitialOpened event received");
+    };
+    interstitial->OnAdClosed += [this] {
+        RequestInterstitial();
+        if (eng::SceneManager::GetActiveScene().name == "Garage" && SplashCanvas)
+            SplashCanvas->SetActive(false);
+        if (auto hub = MainUtility::Instance; hub && hub->watchAdClick) {
+            hub->watchAdClick = false;
+            adhelpers::PayVideoReward(videoFor);
+        }
+        eng::Log::Info("HandleInterstitialClosed event received");
+    };
+    interstitial->OnAdLeavingApplication +=
+        [] { eng::Log::Info("HandleInterstitialLeftApplication event received"); };
+    interstitial->LoadAd(CreateAdRequest());
+}
+
+void GoogleMobileAdsDemoScript::ShowInterstitial() {
+    if (InterstitialLoaded()) {
+        interstitial->Show();
+        return;
+    }
+    RequestInterstitial();
+    adhelpers::StartWaitingLevel();
+    eng::Log::Info("Interstitial is not ready yet");
+}
+
+// ---- rewarded ----
+
+void GoogleMobileAdsDemoScript::RequestRewardBasedVideo() {
+    LogPrint("Rewarded id ============== " + RewardedId);
+    if (RewardedId.empty()) return;
+    Retire(rewardedAd, m_shownRewarded);
+    rewardedAd = std::make_shared<RewardedAd>(RewardedId);
+    rewardedAd->OnAdLoaded += [] { eng::Log::Info("HandleRewardBasedVideoLoaded event received"); };
+    rewardedAd->OnAdFailedToLoad += [](const AdErrorEventArgs& e) {
+        eng::Log::Info("HandleRewardBasedVideoFailedToLoad event received with message: " + e.Message);
+    };
+    rewardedAd->OnAdFailedToShow += [](const AdErrorEventArgs& e) {
+        eng::Log::Info("HandleRewardedAdFailedToShow event received with message: " + e.Message);
+    };
+    rewardedAd->OnAdOpening += [] { eng::Log::Info("HandleRewardBasedVideoOpened event received"); };
+    rewardedAd->OnUserEarnedReward += [this](const Reward& r) {
+        adhelpers::PayVideoReward(videoFor);
+        std::ostringstream amount;
+        amount << r.Amount;
+        eng::Log::Info("HandleRewardBasedVideoRewarded event received for " + amount.str() + " " + r.Type);
+    };
+    rewardedAd->OnAdClosed += [this] {
+        RequestRewardBasedVideo();
+        eng::Log::Info("HandleRewardBasedVideoClosed event received");
+    };
+    rewardedAd->LoadAd(CreateAdRequest());
+}
+
+void GoogleMobileAdsDemoScript::Show_RewardBased_Video() {
+    if (rewardedAd && rewardedAd->IsLoaded()) {
+        rewardedAd->Show();
+        return;
+    }
+    eng::Log::Info("Video is not Loaded............");
+    RequestRewardBasedVideo();
+}
+
+// ---- native ----
+
+void GoogleMobileAdsDemoScript::RequestNativeAd() {
+    m_adLoader = AdLoader::Builder(NativeId).ForUnifiedNativeAd().Build();
+    m_adLoader->OnUnifiedNativeAdLoaded += [this](const UnifiedNativeAdEventArgs& e) {
+        adNative = e.nativeAd;
+        nativeLoaded = true;
+        m_nativeRetrySeconds = kNativeRetryFirst;
+        eng::Log::Info(std::string("Native Ad ===================================== ") +
+                       (nativeLoaded ? "True" : "False"));
+    };
+    m_adLoader->OnAdFailedToLoad += [this](const AdFailedToLoadEventArgs& e) {
+        eng::Log::Info(std::string("Native Ad ===================================== ") +
+                       (nativeLoaded ? "True" : "False"));
+        eng::Log::Info("Native ad failed to load: " + e.Message);
+        // Retry with a growing pause (1 s doubling to 60 s), not at once and without end.
+        float wait = m_nativeRetrySeconds;
+        m_nativeRetrySeconds = std::min(kNativeRetryMax, m_nativeRetrySeconds * 2.0f);
+        StopCoroutine("RetryNativeAd");
+        StartCoroutine(RetryNativeAd(wait), "RetryNativeAd");
+    };
+    m_adLoader->LoadAd(CreateAdRequest());
+}
+
+eng::Routine GoogleMobileAdsDemoScript::RetryNativeAd(float seconds) {
+    co_await eng::WaitForSecondsRealtime(seconds);
+    RequestNativeAd();
+}
+
+void GoogleMobileAdsDemoScript::Update() {
+    if (nativeLoaded && AdController::home && FirstSceneController::Instance) PutNativeAdOnWallet();
+}
+
+void GoogleMobileAdsDemoScript::PutNativeAdOnWallet() {
+    nativeLoaded = false;
+    if (!adNative) return;
+    FirstSceneController& wallet = *FirstSceneController::Instance;
+    auto icon = adNative->GetIconTexture();
+    auto choices = adNative->GetAdChoicesLogoTexture();
+    std::string headline = adNative->GetHeadlineText();
+    std::string callToAction = adNative->GetCallToActionText();
+    std::string advertiser = adNative->GetAdvertiserText();
+    wallet.adIcon->texture = icon;
+    wallet.adChoices->texture = choices;
+    wallet.adHeadline->text = headline;
+    wallet.adAdvertiser->text = advertiser;
+    wallet.adCallToAction->text = callToAction;
+    adNative->RegisterIconImageGameObject(&wallet.adIcon->gameObject());
+    adNative->RegisterAdChoicesLogoGameObject(&wallet.adChoices->gameObject());
+    adNative->RegisterHeadlineTextGameObject(&wallet.adHeadline->gameObject());
+    adNative->RegisterCallToActionGameObject(&wallet.adCallToAction->gameObject());
+    adNative->RegisterAdvertiserTextGameObject(&wallet.adAdvertiser->gameObject());
+    wallet.adNativePanel->SetActive(true);
+}
+
+AdRequest GoogleMobileAdsDemoScript::CreateAdRequest() {
+    return AdRequest::Builder().Build();
+}
+
+// ---- video offer ----
+
+void GoogleMobileAdsDemoScript::CheckVideo() {
+    auto& canvas = VideoOfferLayout::Canvas();
+    MainCanvas = eng::Ref<eng::GameObject>(&canvas);
+    LoadingbarDialog = eng::Ref<eng::GameObject>(&VideoOfferLayout::Dialog(canvas));
+    OuterObject = eng::Ref<eng::GameObject>(&VideoOfferLayout::Outer(canvas));
+    LoadingbarDialog->SetActive(false);
+    OuterObject->SetActive(false);
+    StartCoroutine(CheckInternet(), "CheckInternet");
+}
+
+eng::Routine GoogleMobileAdsDemoScript::CheckInternet() {
+    eng::HttpOptions options;
+    options.timeoutSeconds = 10.0;
+    auto probe = eng::Http::Get(AdSettings::Current().videoProbeUrl, options);
+    LoadingbarDialog->SetActive(true);
+    VideoOfferLayout::ShowOffer(*LoadingbarDialog, videoFor == "coin");
+    co_await probe;
+
+    eng::GameObject& dialog = *LoadingbarDialog;
+    if (!probe->error().empty()) {
+        VideoOfferLayout::OfferPanel(dialog).SetActive(false);
+        VideoOfferLayout::MessagePanel(dialog).SetActive(false);
+        VideoOfferLayout::NoInternetPanel(dialog).SetActive(true);
+        co_return;
+    }
+    dialog.SetActive(true);
+    if (InterstitialLoaded()) {
+        // The hub shows the message panel while the ad opens.
+        VideoOfferLayout::SetMessage(dialog, "Please wait video not ready yet...");
+        VideoOfferLayout::ShowPanels(dialog, false, true, false);
+        if (auto hub = MainUtility::Instance) hub->dialogName = dialog.name();
+        OuterObject->SetActive(false);
+        co_return;
+    }
+    VideoOfferLayout::ShowPanels(dialog, true, false, false);
+    VideoOfferLayout::MessagePanel(dialog).child(1).SetActive(true);
+    VideoOfferLayout::SetMessage(dialog, "No video ads available right now!\n");
+    RequestInterstitial();
+    StartCoroutine(WaitForVideo(), "WaitForVideo");
+}
+
+eng::Routine GoogleMobileAdsDemoScript::WaitForVideo() {
+    for (;;) {
+        eng::GameObject& dialog = *LoadingbarDialog;
+        if (InterstitialLoaded()) {
+            VideoOfferLayout::ShowPanels(dialog, false, true, false);
+            co_return;
+        }
+        VideoOfferLayout::ShowPanels(dialog, true, false, false);
+        co_await eng::WaitForSeconds(0.5f);
+    }
+}
+
+// ---- online test and log ----
+
+bool GoogleMobileAdsDemoScript::checkInternetConnection1() {
+    return adhelpers::CheckInternetConnection(AdSettings::Current().onlineTestUrl);
+}
+
+std::string GoogleMobileAdsDemoScript::GetHtmlFromUri(const std::string& url) {
+    return adhelpers::GetHtmlFromUri(url);
+}
+
+void GoogleMobileAdsDemoScript::LogPrint(const std::string& msg) {
+    eng::Log::Info(msg);
+    if (!Content || !LogLine) return;
+    auto line = eng::Instantiate(*LogLine, Content.get());
+    if (!line) return;
+    line->transform().SetLocalScale(eng::Vector3::one());
+    if (line->childCount() > 0)
+        if (auto text = line->child(0).GetComponent<eng::Text>()) text->text = msg;
+}
+
+} // namespace game
