@@ -22,8 +22,18 @@ namespace {
 }
 
 UiSystem::UiSystem(Runtime&) {
-    m_canvasSource = AddDraw2DSource(kCanvasDrawOrder, [](DrawList2D& out) { BuildCanvases(out); });
-    m_guiSource = AddDraw2DSource(kGuiDrawOrder, [](DrawList2D& out) { Gui::Build(out); });
+    // Each source leaves the list's texture and scissor as it found them (none), so sources after it
+    // draw plain colour unless they choose a texture.
+    m_canvasSource = AddDraw2DSource(kCanvasDrawOrder, [](DrawList2D& out) {
+        BuildCanvases(out);
+        out.SetTexture(nullptr);
+        out.ClearScissor();
+    });
+    m_guiSource = AddDraw2DSource(kGuiDrawOrder, [](DrawList2D& out) {
+        Gui::Build(out);
+        out.SetTexture(nullptr);
+        out.ClearScissor();
+    });
     m_listener = Window::AddEventListener([](const SDL_Event& e) {
         if (e.type != SDL_TEXTINPUT && e.type != SDL_KEYDOWN) return;
         if (auto sel = EventSystem::selected())
