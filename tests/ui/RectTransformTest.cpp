@@ -2,6 +2,7 @@
 
 #include "platform/render/DrawList2D.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
 #include "ui/UiFixture.h"
 
 using namespace eng;
@@ -153,5 +154,36 @@ TEST_F(UiTest, CanvasDrawListStaysOnScreenAt16By9And4By3) {
         const float scale = static_cast<float>(h) / 720.0f;
         EXPECT_NEAR(list.vertices[1].x, static_cast<float>(w) - 10 * scale, 0.01f);
         EXPECT_NEAR(list.vertices[1].y, 10 * scale, 0.01f);
+    }
+}
+
+TEST_F(UiTest, FilledImagesCoverTheirShareOfTheRect) {
+    Load("Fill", testing_ui::CanvasScene(testing_ui::Box("Gauge", "[0, 0]", "[100, 100]",
+                                                         R"({"type": "Image", "imageType": "Filled"})")));
+    Image& img = *Obj("Canvas/Gauge").GetComponent<Image>();
+    struct Case {
+        Image::FillMethod method;
+        int origin;
+        float fill;
+    } cases[] = {
+        // Radial fill goes by angle; on a square every eighth of a turn covers an eighth of the area.
+        {Image::FillMethod::Radial360, 2, 0.25f},  {Image::FillMethod::Radial360, 2, 0.625f},
+        {Image::FillMethod::Radial360, 0, 0.875f}, {Image::FillMethod::Radial360, 3, 0.125f},
+        {Image::FillMethod::Radial360, 1, 1.0f},   {Image::FillMethod::Horizontal, 1, 0.3f},
+        {Image::FillMethod::Vertical, 0, 0.0f}};
+    for (const auto& c : cases) {
+        img.fillMethod = c.method;
+        img.fillOrigin = c.origin;
+        img.fillAmount = c.fill;
+        DrawList2D list;
+        BuildDraw2D(list);
+        double area = 0;
+        for (size_t i = 0; i + 2 < list.indices.size(); i += 3) {
+            const Vertex2D &a = list.vertices[list.indices[i]], &b = list.vertices[list.indices[i + 1]],
+                           &d = list.vertices[list.indices[i + 2]];
+            area += std::fabs((b.x - a.x) * (d.y - a.y) - (d.x - a.x) * (b.y - a.y)) * 0.5;
+        }
+        EXPECT_NEAR(area, 100.0 * 100.0 * c.fill, 1.0)
+            << "method " << static_cast<int>(c.method) << " fill " << c.fill;
     }
 }
