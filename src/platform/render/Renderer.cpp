@@ -333,6 +333,9 @@ bool Renderer::screenshotPending() {
 }
 
 Renderer::Renderer(Runtime& rt, Window& window) : m_rt(rt), m_window(window) {
+    // --screenshot FILE --frames N arrives through the run's options.
+    if (!rt.options().screenshotPath.empty())
+        RequestScreenshot(rt.options().screenshotPath, static_cast<int64_t>(rt.options().screenshotFrame));
     if (!window.ok()) {
         Log::Error("Renderer: no window or GL context; nothing will be drawn");
         return;
