@@ -7,6 +7,8 @@
 
 namespace eng::physics {
 
+Shape::Shape(Kind kind) : m_kind(kind) {}
+
 Shape::~Shape() = default;
 
 std::shared_ptr<Shape> Shape::Box(const Vector3& halfExtents) {

@@ -47,7 +47,7 @@ class Shape {
     btCollisionShape* bt() const { return m_shape.get(); }
 
   private:
-    explicit Shape(Kind kind) : m_kind(kind) {}
+    explicit Shape(Kind kind); // out of line: the Bullet members need complete types
 
     Kind m_kind;
     std::unique_ptr<btCollisionShape> m_shape;

@@ -1,0 +1,134 @@
+#pragma once
+// Colliders: the shapes of physics objects. A collider under a Rigidbody (on its object or a child,
+// down to the next Rigidbody) is one part of that body's compound shape; a collider with no Rigidbody
+// above it is static (it becomes kinematic once its transform is moved, a moving platform).
+// A trigger reports overlaps (OnTriggerEnter/Exit) and pushes nothing; a trigger under a dynamic
+// Rigidbody gets a kinematic body of its own that follows it.
+//
+// Contact callbacks go to the collider's object and, when that differs, to its Rigidbody's object;
+// each side of a pair gets its callback with the other side.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/TypeRegistry.h"
+#include "platform/physics/Shape.h"
+
+namespace eng {
+
+class Rigidbody;
+class PhysicsScene;
+class Mesh;
+namespace physics {
+class Body;
+}
+
+class Collider : public Behaviour {
+  public:
+    // Scene-set.
+    bool isTrigger = false;
+    Vector3 center;          ///< m, in the collider object's local space
+    float friction = 0.6f;   ///< Coulomb coefficient against other bodies (tyres use their own curves)
+    float bounciness = 0.0f; ///< 0..1
+
+    void Fields(FieldVisitor& v) override;
+    void OnEnable() override;
+    void OnDisable() override;
+    ~Collider() override;
+
+    /// The Rigidbody this collider belongs to (nullptr for a static collider).
+    Rigidbody* attachedRigidbody() const;
+    /// Call after changing the size, centre or trigger flag in code: the shape is rebuilt.
+    void MarkChanged();
+
+    /// The shape in the collider object's frame, scaled by the object's world scale (no centre).
+    virtual std::shared_ptr<physics::Shape> MakeShape() const = 0;
+    /// Only static triangle meshes say no.
+    virtual bool CanBeDynamic() const { return true; }
+
+  private:
+    friend class PhysicsScene;
+    PhysicsScene* m_scene = nullptr;
+    Ref<Rigidbody> m_attached;          ///< as found at the last rebuild
+    physics::Body* m_ownBody = nullptr; ///< static, kinematic or trigger body (not part of a Rigidbody)
+    bool m_dirty = true;
+    bool m_movable = false; ///< has been moved: its own body is kinematic
+    uint64_t m_stamp = 0;
+};
+
+class BoxCollider : public Collider {
+    COMPONENT(BoxCollider)
+  public:
+    Vector3 size{1, 1, 1}; ///< m, full extents in the object's local axes (× its scale)
+    void Fields(FieldVisitor& v) override;
+    std::shared_ptr<physics::Shape> MakeShape() const override;
+};
+
+class SphereCollider : public Collider {
+    COMPONENT(SphereCollider)
+  public:
+    float radius = 0.5f; ///< m (× the largest scale axis)
+    void Fields(FieldVisitor& v) override;
+    std::shared_ptr<physics::Shape> MakeShape() const override;
+};
+
+class CapsuleCollider : public Collider {
+    COMPONENT(CapsuleCollider)
+  public:
+    float radius = 0.5f; ///< m
+    float height = 2.0f; ///< m, end to end along local Y, caps included
+    void Fields(FieldVisitor& v) override;
+    std::shared_ptr<physics::Shape> MakeShape() const override;
+};
+
+/// A static triangle mesh (tracks). The triangles come from a mesh asset ("meshes/x.obj" or a
+/// built-in), or from code: SetTriangles (a road builder), which replaces the asset.
+class MeshCollider : public Collider {
+    COMPONENT(MeshCollider)
+  public:
+    std::shared_ptr<Mesh> sharedMesh; ///< scene field "mesh"
+    void Fields(FieldVisitor& v) override;
+    /// `vertices` in the object's local space (m), three indices per triangle. Invalid data is refused
+    /// with std::invalid_argument and leaves the collider as it was.
+    void SetTriangles(std::vector<Vector3> vertices, std::vector<int> indices);
+    std::shared_ptr<physics::Shape> MakeShape() const override;
+    bool CanBeDynamic() const override { return false; }
+
+  private:
+    std::shared_ptr<physics::Shape> m_codeShape;
+    Vector3 m_codeScale{1, 1, 1};
+};
+
+/// One contact point of a collision.
+struct ContactPoint {
+    Vector3 point;        ///< m, world
+    Vector3 normal;       ///< unit, world, from the other collider toward this one
+    float separation = 0; ///< m, negative when overlapping
+};
+
+/// What OnCollisionEnter/Exit hands over: the other side.
+class Collision {
+  public:
+    Collision(Collider* other, Rigidbody* otherBody) : m_collider(other), m_rigidbody(otherBody) {}
+
+    /// The other collider; throws MissingReference once it is gone.
+    Collider& collider() const { return *m_collider; }
+    GameObject& gameObject() const { return m_collider->gameObject(); }
+    Transform& transform() const { return m_collider->transform(); }
+    const std::string& tag() const { return m_collider->tag(); }
+    bool CompareTag(std::string_view tag) const { return m_collider && m_collider->CompareTag(tag); }
+    /// The other side's Rigidbody (nullptr for a static collider).
+    Rigidbody* rigidbody() const { return m_rigidbody.get(); }
+
+    std::vector<ContactPoint> contacts; ///< Enter only
+    Vector3 relativeVelocity;           ///< m/s, this side's velocity minus the other's, after the step
+    float impulse = 0;                  ///< N·s, normal impulse of the step that made the contact
+
+  private:
+    Ref<Collider> m_collider;
+    Ref<Rigidbody> m_rigidbody;
+};
+
+} // namespace eng

@@ -1,0 +1,520 @@
+#include "platform/physics/PhysicsScene.h"
+
+#include <algorithm>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Guard.h"
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Time.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/WheelCollider.h"
+#include "platform/physics/WheelSet.h"
+
+namespace eng {
+
+uint64_t ChainStamp(const Transform& t) {
+    uint64_t s = 0;
+    for (const Transform* p = &t; p; p = p->parent())
+        s += p->version() + 1;
+    return s;
+}
+
+namespace {
+
+template <class T>
+void EraseOne(std::vector<T*>& v, T* item) {
+    auto it = std::find(v.begin(), v.end(), item);
+    if (it != v.end()) v.erase(it);
+}
+
+/// Pose of a collider's shape: its object's pose with the centre applied.
+void ColliderPose(const Collider& c, Vector3& position, Quaternion& rotation) {
+    const Transform& t = c.transform();
+    position = t.TransformPoint(c.center);
+    rotation = t.rotation();
+}
+
+} // namespace
+
+// ---- set-up -----------------------------------------------------------------------------------------
+
+PhysicsScene::PhysicsScene() {
+    m_simTime = Time::timeAsDouble();
+}
+
+PhysicsScene::~PhysicsScene() {
+    // Components still registered (an object moved out of the scene) let go of this world.
+    for (Rigidbody* rb : m_rigidbodies) {
+        rb->m_scene = nullptr;
+        rb->m_body = nullptr;
+    }
+    for (Collider* c : m_colliders) {
+        c->m_scene = nullptr;
+        c->m_ownBody = nullptr;
+    }
+    for (WheelCollider* w : m_wheels) {
+        w->m_scene = nullptr;
+        w->m_wheel = nullptr;
+    }
+}
+
+PhysicsScene& PhysicsScene::Of(Scene& scene) {
+    if (auto* p = scene.extension<PhysicsScene>()) return *p;
+    return scene.AddExtension(std::make_unique<PhysicsScene>());
+}
+
+void PhysicsScene::Add(Rigidbody& rb) {
+    if (rb.m_scene == this) return;
+    rb.m_scene = this;
+    rb.m_dirty = true;
+    m_rigidbodies.push_back(&rb);
+    // Colliders and wheels below it may change hands.
+    for (Collider* c : m_colliders)
+        c->m_dirty = true;
+    m_dirty = true;
+}
+
+void PhysicsScene::Remove(Rigidbody& rb) {
+    if (rb.m_scene != this) return;
+    DropWheels(rb);
+    for (Collider* c : m_colliders)
+        if (c->m_attached.get() == &rb) {
+            c->m_attached.Reset();
+            c->m_dirty = true;
+        }
+    for (WheelCollider* w : m_wheels)
+        if (w->m_attached.get() == &rb) w->m_attached.Reset();
+    if (rb.m_body) m_world.DestroyBody(*rb.m_body);
+    rb.m_body = nullptr;
+    rb.m_scene = nullptr;
+    rb.m_appliedMass = rb.m_appliedDrag = rb.m_appliedAngularDrag = -1;
+    rb.m_appliedCom = {};
+    rb.m_appliedKinematic = rb.m_appliedContinuous = rb.m_appliedInterp = false;
+    rb.m_appliedGravity = true;
+    EraseOne(m_rigidbodies, &rb);
+    m_dirty = true;
+}
+
+void PhysicsScene::Add(Collider& c) {
+    if (c.m_scene == this) return;
+    c.m_scene = this;
+    c.m_dirty = true;
+    m_colliders.push_back(&c);
+    m_dirty = true;
+}
+
+void PhysicsScene::Remove(Collider& c) {
+    if (c.m_scene != this) return;
+    if (Rigidbody* rb = c.m_attached.get()) rb->m_dirty = true;
+    c.m_attached.Reset();
+    DestroyOwnBody(c);
+    c.m_scene = nullptr;
+    EraseOne(m_colliders, &c);
+    m_dirty = true;
+}
+
+void PhysicsScene::Add(WheelCollider& w) {
+    if (w.m_scene == this) return;
+    w.m_scene = this;
+    m_wheels.push_back(&w);
+    m_dirty = true;
+}
+
+void PhysicsScene::Remove(WheelCollider& w) {
+    if (w.m_scene != this) return;
+    if (Rigidbody* rb = w.m_attached.get()) {
+        if (w.m_wheel && rb->m_body && rb->m_body->hasWheels()) rb->m_body->wheels().Remove(*w.m_wheel);
+        rb->m_dirty = true;
+    }
+    w.m_wheel = nullptr;
+    w.m_attached.Reset();
+    w.m_scene = nullptr;
+    EraseOne(m_wheels, &w);
+    m_dirty = true;
+}
+
+void PhysicsScene::DropWheels(Rigidbody& rb) {
+    for (WheelCollider* w : m_wheels)
+        if (w->m_attached.get() == &rb && w->m_wheel) {
+            if (rb.m_body && rb.m_body->hasWheels()) rb.m_body->wheels().Remove(*w->m_wheel);
+            w->m_wheel = nullptr;
+        }
+}
+
+void PhysicsScene::DestroyOwnBody(Collider& c) {
+    if (c.m_ownBody) m_world.DestroyBody(*c.m_ownBody);
+    c.m_ownBody = nullptr;
+}
+
+// ---- building bodies ----------------------------------------------------------------------------------
+
+void PhysicsScene::BuildOwnBody(Collider& c) {
+    DestroyOwnBody(c);
+    physics::BodyDesc d;
+    // A trigger following a Rigidbody, or a static collider that has been moved, is kinematic.
+    bool kinematic = c.m_movable || (c.m_attached && c.isTrigger);
+    if (!c.CanBeDynamic()) kinematic = false;
+    d.type = kinematic ? physics::BodyType::Kinematic : physics::BodyType::Static;
+    d.shape = c.MakeShape();
+    d.isTrigger = c.isTrigger;
+    d.user = nullptr;
+    d.friction = c.friction;
+    d.restitution = c.bounciness;
+    ColliderPose(c, d.position, d.rotation);
+    physics::Body& b = m_world.CreateBody(d);
+    b.SetColliderUser(-1, &c);
+    if (kinematic) b.SetUser(c.m_attached.get());
+    c.m_ownBody = &b;
+    c.m_stamp = ChainStamp(c.transform());
+}
+
+void PhysicsScene::BuildRigidbody(Rigidbody& rb) {
+    rb.m_dirty = false;
+    DropWheels(rb);
+    const Transform& rt = rb.transform();
+    const Vector3 rootPos = rt.position();
+    const Quaternion rootRot = rt.rotation();
+    const Quaternion invRot = Quaternion::Inverse(rootRot);
+
+    std::vector<Collider*> parts;
+    for (Collider* c : m_colliders)
+        if (c->m_attached.get() == &rb && !c->isTrigger && c->CanBeDynamic()) parts.push_back(c);
+
+    std::shared_ptr<physics::Shape> shape;
+    std::vector<Collider*> users;
+    bool single = parts.size() == 1 && &parts[0]->gameObject() == &rb.gameObject() &&
+                  parts[0]->center == Vector3{} && parts[0]->transform().localScale() == Vector3::one();
+    if (single) {
+        shape = parts[0]->MakeShape();
+    } else if (parts.empty()) {
+        shape = physics::Shape::Sphere(0.01f); // a body needs a shape: a speck
+    } else {
+        std::vector<physics::ChildShape> children;
+        for (Collider* c : parts) {
+            Vector3 p;
+            Quaternion q;
+            ColliderPose(*c, p, q);
+            children.push_back({c->MakeShape(), invRot * (p - rootPos), (invRot * q).normalized()});
+            users.push_back(c);
+        }
+        shape = physics::Shape::Compound(std::move(children));
+    }
+
+    if (!rb.m_body) {
+        physics::BodyDesc d;
+        d.type = rb.isKinematic ? physics::BodyType::Kinematic : physics::BodyType::Dynamic;
+        d.shape = shape;
+        d.mass = rb.mass > 0 ? rb.mass : 1e-3f;
+        d.position = rootPos;
+        d.rotation = rootRot;
+        d.user = &rb;
+        if (!parts.empty()) {
+            d.friction = parts[0]->friction;
+            d.restitution = parts[0]->bounciness;
+        }
+        rb.m_body = &m_world.CreateBody(d);
+        rb.m_appliedKinematic = rb.isKinematic;
+        rb.m_appliedMass = d.mass;
+        rb.m_stamp = ChainStamp(rt);
+    } else {
+        rb.m_body->SetShape(shape);
+    }
+    physics::Body& body = *rb.m_body;
+    if (single)
+        body.SetColliderUser(-1, parts[0]);
+    else
+        for (size_t i = 0; i < users.size(); ++i)
+            body.SetColliderUser(static_cast<int>(i), users[i]);
+    rb.ApplySettings();
+
+    // Wheels.
+    for (WheelCollider* w : m_wheels) {
+        if (w->m_attached.get() != &rb) continue;
+        if (body.type() != physics::BodyType::Dynamic) continue; // wheels drive dynamic bodies only
+        physics::WheelSettings s;
+        s.center = invRot * (w->transform().TransformPoint(w->center) - rootPos);
+        physics::Wheel& wheel = body.wheels().Add(s);
+        w->CopyInto(wheel);
+        w->m_wheel = &wheel;
+    }
+}
+
+void PhysicsScene::Rebuild() {
+    if (!m_dirty) {
+        bool any = false;
+        for (Rigidbody* rb : m_rigidbodies)
+            any |= rb->m_dirty || !rb->m_body;
+        if (!any) return;
+    }
+    m_dirty = false;
+    // Who belongs to which Rigidbody.
+    for (Collider* c : m_colliders) {
+        Rigidbody* att = nullptr;
+        for (const GameObject* p = &c->gameObject(); p && !att; p = p->parent())
+            for (auto& comp : p->components())
+                if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->m_scene == this) {
+                    att = rb;
+                    break;
+                }
+        if (att != c->m_attached.get() || c->m_dirty) {
+            if (Rigidbody* old = c->m_attached.get()) old->m_dirty = true;
+            if (att) att->m_dirty = true;
+            c->m_attached = Ref<Rigidbody>(att);
+            bool own = !att || c->isTrigger || !c->CanBeDynamic();
+            if (att && !c->CanBeDynamic())
+                Log::Warning("MeshCollider on " + c->name() + " is under a Rigidbody: kept static");
+            c->m_dirty = false;
+            try {
+                if (own)
+                    BuildOwnBody(*c);
+                else
+                    DestroyOwnBody(*c);
+            } catch (const std::exception& e) {
+                Log::Error("Collider on " + c->name() + ": " + e.what());
+            }
+        }
+    }
+    for (WheelCollider* w : m_wheels) {
+        Rigidbody* att = nullptr;
+        for (const GameObject* p = &w->gameObject(); p && !att; p = p->parent())
+            for (auto& comp : p->components())
+                if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->m_scene == this) {
+                    att = rb;
+                    break;
+                }
+        if (att != w->m_attached.get() || (att && !w->m_wheel)) {
+            if (Rigidbody* old = w->m_attached.get()) {
+                if (w->m_wheel && old->m_body && old->m_body->hasWheels())
+                    old->m_body->wheels().Remove(*w->m_wheel);
+                old->m_dirty = true;
+            }
+            w->m_wheel = nullptr;
+            w->m_attached = Ref<Rigidbody>(att);
+            if (att) att->m_dirty = true;
+        }
+    }
+    for (Rigidbody* rb : m_rigidbodies)
+        if (rb->m_dirty || !rb->m_body) {
+            try {
+                BuildRigidbody(*rb);
+            } catch (const std::exception& e) {
+                Log::Error("Rigidbody on " + rb->name() + ": " + e.what());
+                rb->m_dirty = false;
+            }
+        }
+}
+
+// ---- the step ---------------------------------------------------------------------------------------
+
+void PhysicsScene::SyncIn() {
+    Rebuild();
+    for (Rigidbody* rb : m_rigidbodies) {
+        physics::Body* b = rb->m_body;
+        if (!b) continue;
+        rb->ApplySettings();
+        const Transform& t = rb->transform();
+        uint64_t stamp = ChainStamp(t);
+        if (stamp != rb->m_stamp) {
+            rb->m_stamp = stamp;
+            if (b->isKinematic())
+                b->MoveKinematic(t.position(), t.rotation());
+            else
+                b->SetPose(t.position(), t.rotation());
+        }
+    }
+    for (Collider* c : m_colliders) {
+        physics::Body* b = c->m_ownBody;
+        if (!b) continue;
+        uint64_t stamp = ChainStamp(c->transform());
+        if (stamp == c->m_stamp) continue;
+        if (b->type() == physics::BodyType::Static) {
+            if (!c->CanBeDynamic()) { // a track mesh moved by hand: teleport it
+                Vector3 p;
+                Quaternion q;
+                ColliderPose(*c, p, q);
+                b->SetPose(p, q);
+                c->m_stamp = stamp;
+                continue;
+            }
+            c->m_movable = true;
+            BuildOwnBody(*c); // now kinematic; placed where the transform is
+            continue;
+        }
+        Vector3 p;
+        Quaternion q;
+        ColliderPose(*c, p, q);
+        b->MoveKinematic(p, q);
+        c->m_stamp = stamp;
+    }
+    for (WheelCollider* w : m_wheels)
+        if (w->m_wheel) w->CopyInto(*w->m_wheel);
+}
+
+void PhysicsScene::SyncOut() {
+    for (Rigidbody* rb : m_rigidbodies) {
+        physics::Body* b = rb->m_body;
+        if (!b || b->type() != physics::BodyType::Dynamic || b->IsSleeping()) continue;
+        Transform& t = rb->transform();
+        t.SetPoseFromPhysics(b->position(), b->rotation());
+        rb->m_stamp = ChainStamp(t);
+    }
+}
+
+namespace {
+struct Event {
+    bool enter;
+    bool trigger;
+    Ref<Collider> a, b;
+    Ref<Rigidbody> ra, rb;
+    std::vector<ContactPoint> points;
+    float impulse;
+    Vector3 relativeVelocity;
+};
+
+/// The objects that hear about a collider's contacts: its own, and its Rigidbody's when that differs.
+void Targets(Collider& c, Rigidbody* rb, GameObject* out[2]) {
+    out[0] = &c.gameObject();
+    out[1] = rb && &rb->gameObject() != out[0] ? &rb->gameObject() : nullptr;
+}
+} // namespace
+
+void PhysicsScene::Dispatch() {
+    const auto& raw = m_world.events();
+    if (raw.empty()) return;
+    // Copy first: a handler may disable or destroy colliders, which changes the world's lists.
+    std::vector<Event> events;
+    events.reserve(raw.size());
+    for (const physics::ContactEvent& e : raw) {
+        auto* ca = static_cast<Collider*>(e.a.collider);
+        auto* cb = static_cast<Collider*>(e.b.collider);
+        if (!ca || !cb) continue;
+        Event ev{e.type == physics::ContactEvent::Type::Enter,
+                 e.trigger,
+                 ca,
+                 cb,
+                 ca->m_attached,
+                 cb->m_attached,
+                 {},
+                 e.impulse,
+                 e.relativeVelocity};
+        for (int i = 0; i < e.pointCount; ++i)
+            ev.points.push_back({e.points[i].point, e.points[i].normal, e.points[i].separation});
+        events.push_back(std::move(ev));
+    }
+    Runtime* rt = Runtime::Current();
+    if (!rt) return;
+    for (Event& e : events) {
+        for (int side = 0; side < 2; ++side) {
+            Collider* self = side == 0 ? e.a.get() : e.b.get();
+            Collider* other = side == 0 ? e.b.get() : e.a.get();
+            if (!self || !other) break;
+            Rigidbody* selfRb = side == 0 ? e.ra.get() : e.rb.get();
+            Rigidbody* otherRb = side == 0 ? e.rb.get() : e.ra.get();
+            GameObject* targets[2];
+            Targets(*self, selfRb, targets);
+            for (GameObject* target : targets) {
+                // A handler may have destroyed either side: the pair's further callbacks stop.
+                if (!target || !e.a || !e.b) continue;
+                other = side == 0 ? e.b.get() : e.a.get();
+                if (e.trigger) {
+                    rt->DispatchTrigger(*target, *other, e.enter);
+                } else {
+                    Collision col(other, otherRb);
+                    col.impulse = e.impulse;
+                    col.relativeVelocity = side == 0 ? e.relativeVelocity : -e.relativeVelocity;
+                    col.contacts = e.points;
+                    if (side == 1)
+                        for (auto& p : col.contacts)
+                            p.normal = -p.normal;
+                    rt->DispatchCollision(*target, col, e.enter);
+                }
+            }
+        }
+    }
+}
+
+void PhysicsScene::Step(float dt) {
+    SyncIn();
+    m_world.Step(dt);
+    m_simTime += dt;
+    SyncOut();
+    Dispatch();
+}
+
+void PhysicsScene::Interpolate() {
+    const float dt = Time::fixedDeltaTime();
+    double ahead = Time::timeAsDouble() - m_simTime;
+    if (ahead > dt) { // steps were dropped (a hitch or the start): catch up the reference
+        m_simTime = Time::timeAsDouble() - dt;
+        ahead = dt;
+    }
+    float alpha = ahead > 0 ? static_cast<float>(ahead / dt) : 0.0f;
+    for (Rigidbody* rb : m_rigidbodies) {
+        physics::Body* b = rb->m_body;
+        if (!b || !b->interpolate() || b->type() != physics::BodyType::Dynamic || b->IsSleeping()) continue;
+        Vector3 p;
+        Quaternion q;
+        b->InterpolatedPose(alpha, p, q);
+        Transform& t = rb->transform();
+        t.SetPoseFromPhysics(p, q);
+        rb->m_stamp = ChainStamp(t);
+    }
+}
+
+bool PhysicsScene::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
+                           RaycastHit& hit, bool hitTriggers) const {
+    hit = RaycastHit{};
+    physics::RayHit h;
+    physics::RayQuery q;
+    q.hitTriggers = hitTriggers;
+    if (!m_world.Raycast(origin, direction, maxDistance, h, q)) return false;
+    hit.point = h.point;
+    hit.normal = h.normal;
+    hit.distance = h.distance;
+    hit.collider = static_cast<Collider*>(h.collider.collider);
+    hit.rigidbody = static_cast<Rigidbody*>(h.collider.bodyUser);
+    return true;
+}
+
+bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                      bool hitTriggers) {
+    hit = RaycastHit{};
+    Runtime* rt = Runtime::Current();
+    if (!rt || !rt->activeScene()) return false;
+    auto* ps = rt->activeScene()->extension<PhysicsScene>();
+    if (!ps) return false;
+    ps->Rebuild();
+    return ps->Raycast(origin, direction, maxDistance, hit, hitTriggers);
+}
+
+// ---- the subsystem ----------------------------------------------------------------------------------
+
+namespace {
+
+class PhysicsSubsystem : public Subsystem {
+  public:
+    explicit PhysicsSubsystem(Runtime& rt) : m_rt(rt) {}
+    const char* name() const override { return "Physics"; }
+    void FixedStep(float dt) override {
+        m_rt.ForEachLoadedScene([&](Scene& s) {
+            if (auto* p = s.extension<PhysicsScene>()) Guarded("Physics", "Step", [&] { p->Step(dt); });
+        });
+    }
+    void AfterLateUpdate() override {
+        m_rt.ForEachLoadedScene([&](Scene& s) {
+            if (auto* p = s.extension<PhysicsScene>()) p->Interpolate();
+        });
+    }
+
+  private:
+    Runtime& m_rt;
+};
+
+[[maybe_unused]] const bool kRegistered =
+    RegisterSubsystem(100, [](Runtime& rt) { return std::make_unique<PhysicsSubsystem>(rt); });
+
+} // namespace
+
+} // namespace eng

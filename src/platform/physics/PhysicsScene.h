@@ -1,0 +1,87 @@
+#pragma once
+// The physics of one scene: a PhysicsWorld attached to the Scene as an extension (made when the first
+// physics component of the scene comes alive), the components that feed it, and the step the physics
+// subsystem runs at every fixed step:
+//   1. rebuild bodies whose colliders, wheels or Rigidbody changed;
+//   2. push settings, driving inputs and poses moved by hand (transforms) into the bodies;
+//   3. step the world (wheels, then Bullet);
+//   4. write dynamic bodies' poses back to their transforms;
+//   5. dispatch the step's trigger and collision events (both sides, after the step, guarded).
+// After LateUpdate, bodies that ask for interpolation get their drawn pose blended between the last two
+// steps (the body keeps the real one).
+#include <memory>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/core/Scene.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace eng {
+
+class Rigidbody;
+class Collider;
+class WheelCollider;
+
+struct RaycastHit {
+    Vector3 point;                ///< m, world
+    Vector3 normal;               ///< unit, world
+    float distance = 0;           ///< m
+    Collider* collider = nullptr; ///< valid during the frame
+    Rigidbody* rigidbody = nullptr;
+};
+
+class PhysicsScene : public Scene::Extension {
+  public:
+    PhysicsScene();
+    ~PhysicsScene() override;
+
+    /// The scene's physics, made on first use.
+    static PhysicsScene& Of(Scene& scene);
+    physics::PhysicsWorld& world() { return m_world; }
+
+    /// Fixed step: steps 1 to 5 above.
+    void Step(float dt);
+    /// Drawn poses of interpolated bodies.
+    void Interpolate();
+    /// Builds what changed (bodies asked for before the first step).
+    void Rebuild();
+
+    bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, RaycastHit& hit,
+                 bool hitTriggers = false) const;
+
+    // Registration (components call these from OnEnable/OnDisable).
+    void Add(Rigidbody& rb);
+    void Remove(Rigidbody& rb);
+    void Add(Collider& c);
+    void Remove(Collider& c);
+    void Add(WheelCollider& w);
+    void Remove(WheelCollider& w);
+    void MarkDirty() { m_dirty = true; }
+
+  private:
+    void BuildRigidbody(Rigidbody& rb);
+    void BuildOwnBody(Collider& c);
+    void DestroyOwnBody(Collider& c);
+    void DropWheels(Rigidbody& rb);
+    void SyncIn();
+    void SyncOut();
+    void Dispatch();
+
+    physics::PhysicsWorld m_world;
+    std::vector<Rigidbody*> m_rigidbodies;
+    std::vector<Collider*> m_colliders;
+    std::vector<WheelCollider*> m_wheels;
+    bool m_dirty = false;
+    double m_simTime = 0; ///< s of scaled time the steps have covered
+};
+
+/// Queries on the active scene's physics.
+struct Physics {
+    static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
+                        float maxDistance = 1e6f, bool hitTriggers = false);
+};
+
+/// Sum of the transform versions from `t` to its root: changes whenever `t` or a parent moves.
+uint64_t ChainStamp(const Transform& t);
+
+} // namespace eng
