@@ -1,0 +1,214 @@
+#include "level/LevelResultScript.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "ads/InterstitialChoice.h"
+#include "level/LevelSounds.h"
+#include "level/TimeDown.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
+#include "platform/physics/Collider.h"
+#include "platform/store/Prefs.h"
+#include "platform/ui/Text.h"
+#include "state/Keys.h"
+
+namespace game {
+
+REGISTER_COMPONENT(LevelResultScript)
+
+namespace {
+
+struct PackKeys {
+    std::string (*minutes)(int);
+    std::string (*seconds)(int);
+};
+
+PackKeys BestTimeKeys(char letter) {
+    switch (letter) {
+    case 'B':
+        return {keys::BMinutes, keys::BSeconds};
+    case 'I':
+        return {keys::IMinutes, keys::ISeconds};
+    case 'E':
+        return {keys::EMinutes, keys::ESeconds};
+    case 'A':
+        return {keys::AMinutes, keys::ASeconds};
+    default:
+        return {keys::SMinutes, keys::SSeconds};
+    }
+}
+
+constexpr LevelResultScript::Pack kPacks[] = {
+    {"BeginnerLevels", 0, 'B', "Beginner Level "},
+    {"IntermediateLevels", 10, 'I', "Intermediate Level "},
+    {"ExpertLevels", 20, 'E', "Expert Level "},
+    {"AdvanceLevels", 30, 'A', "Advance Level "},
+    {"Stunt", 40, 'S', "Stunt Level "},
+};
+
+bool ParseInt(std::string_view s, int& out) {
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size();
+}
+
+/// The clock's "mm:ss" as two numbers; false when it is not of that form.
+bool ParseClock(const std::string& text, int& m, int& s) {
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos) return false;
+    return ParseInt(std::string_view(text).substr(0, colon), m) &&
+           ParseInt(std::string_view(text).substr(colon + 1), s);
+}
+
+eng::Ref<eng::GameObject> CanvasChild(size_t index) {
+    auto canvas = eng::GameObject::Find("Canvas");
+    if (!canvas || index >= canvas->childCount()) return {};
+    return eng::Ref<eng::GameObject>(&canvas->child(index));
+}
+
+eng::Text& TextOf(eng::GameObject& o) {
+    return *o.GetComponent<eng::Text>();
+}
+
+void ReloadActiveScene() {
+    eng::SceneManager::LoadScene(eng::SceneManager::GetActiveScene().name);
+}
+
+} // namespace
+
+const LevelResultScript::Pack* LevelResultScript::FindPack(const std::string& scene) {
+    for (const Pack& p : kPacks)
+        if (scene == p.scene) return &p;
+    return nullptr;
+}
+
+std::vector<int> LevelResultScript::DefaultLevelScores() {
+    std::vector<int> scores;
+    scores.reserve(50);
+    for (int n = 0; n < 10; ++n)
+        scores.push_back(100 * (n + 1)); // Beginner: 100 .. 1000
+    for (int n = 0; n < 10; ++n)
+        scores.push_back(1200 + 200 * n); // Intermediate: 1200 .. 3000
+    for (int n = 0; n < 10; ++n)
+        scores.push_back(3300 + 300 * n); // Expert: 3300 .. 6000
+    for (int n = 0; n < 10; ++n)
+        scores.push_back(6400 + 400 * n); // Advance: 6400 .. 10000
+    for (int n = 0; n < 10; ++n)
+        scores.push_back(10400 + 400 * n); // Stunt: 10400 .. 14000
+    return scores;
+}
+
+LevelResultScript::RunTime LevelResultScript::RunTimeOf(int m, int s, int pm, int ps) {
+    // The clock started at m:s, or at (m-1):59 for an allowance of m:00, and now shows pm:ps. The
+    // run time is the difference of the two readings, with a borrow from the minutes when the
+    // seconds left exceed the start's seconds.
+    const int startMinutes = s == 0 ? m - 1 : m;
+    const int startSeconds = s == 0 ? 59 : s;
+    const int diff = std::abs((startMinutes * 60 + startSeconds) - (pm * 60 + ps));
+    return {static_cast<float>(diff / 60), static_cast<float>(diff % 60)};
+}
+
+void LevelResultScript::Fields(eng::FieldVisitor& v) {
+    v("LevelScores", LevelScores);
+}
+
+void LevelResultScript::Start() {
+    if (eng::SceneManager::GetActiveScene().name == "Garage") return;
+    LevelCompleteDialog = CanvasChild(7);
+    GameOverDialog = CanvasChild(8);
+    if (auto clock = eng::GameObject::Find("TimeDownTXT")) timerTXT = clock->GetComponent<eng::Text>();
+}
+
+void LevelResultScript::OnTriggerEnter(eng::Collider& other) {
+    if (other.CompareTag("GameOver"))
+        GameOverZone();
+    else if (other.CompareTag("Finish"))
+        FinishLine();
+}
+
+void LevelResultScript::GameOverZone() {
+    if (m_ended || eng::SceneManager::GetActiveScene().name == "Garage") return;
+    m_ended = true;
+    LevelSounds::StopForRunEnd();
+    const std::string livesKey = keys::GameOverCount(eng::Prefs::GetInt(keys::LevelID));
+    const int lives = eng::Prefs::GetInt(livesKey, 2);
+    if (lives > 0) {
+        eng::Prefs::SetInt(livesKey, lives - 1);
+        ReloadActiveScene(); // the run resumes as after a time-up
+    } else {
+        eng::Prefs::SetInt(livesKey, 2);
+        eng::GameObject& panel = GameOverDialog->child(0);
+        TextOf(panel.child(3)).text = "Game Over";
+        TextOf(panel.child(2).child(0)).text = std::to_string(eng::Prefs::GetInt(keys::TotalCoins));
+        GameOverDialog->SetActive(true);
+        eng::Time::SetTimeScale(0);
+    }
+    InterstitialChoice::ShowFixedOrder();
+}
+
+void LevelResultScript::FinishLine() {
+    if (m_ended || eng::SceneManager::GetActiveScene().name == "Garage") return;
+    TimeDown& countdown = *TimeDown::Instance;
+    m_ended = true;
+    countdown.finish = true;
+    eng::Time::SetTimeScale(0);
+    LevelSounds::StopForRunEnd();
+
+    const int n = eng::Prefs::GetInt(keys::LevelID);
+    const size_t level = static_cast<size_t>(n);
+    const int m = countdown.MinList.at(level);
+    const int s = countdown.SecList.at(level);
+    int pm = 0, ps = 0;
+    if (!timerTXT || !ParseClock(timerTXT->text, pm, ps))
+        eng::Log::Warning("LevelResultScript: the clock text is not mm:ss; the run time counts from 00:00");
+    const RunTime run = RunTimeOf(m, s, pm, ps);
+
+    const std::string scene = eng::SceneManager::GetActiveScene().name;
+    const Pack* pack = FindPack(scene);
+    if (pack) {
+        const int g = pack->base + n;
+        const int reward = LevelScores.at(static_cast<size_t>(g));
+        const PackKeys best = BestTimeKeys(pack->letter);
+        eng::Prefs::Atomic([&] {
+            eng::Prefs::SetInt(keys::LockLevelID(g + 1), keys::Unlocked);
+            eng::Prefs::SetInt(keys::TotalCoins, eng::Prefs::GetInt(keys::TotalCoins) + reward);
+
+            const float bs = eng::Prefs::GetFloat(best.seconds(n), 0);
+            const float bm = eng::Prefs::GetFloat(best.minutes(n), 0);
+            const bool faster =
+                bm > countdown.minutes1 || (bm == countdown.minutes1 && bs > countdown.seconds1);
+            if (faster) {
+                // A new best: the elapsed count plus one second ("Stunt": as it is).
+                const float extra = scene == "Stunt" ? 0.0f : 1.0f;
+                eng::Prefs::SetFloat(best.seconds(n), countdown.seconds1 + extra);
+                eng::Prefs::SetFloat(best.minutes(n), countdown.minutes1);
+            } else if (bs == 0 && bm == 0) {
+                eng::Prefs::SetFloat(best.seconds(n), run.seconds);
+                eng::Prefs::SetFloat(best.minutes(n), run.minutes);
+            }
+        });
+
+        eng::GameObject& panel = LevelCompleteDialog->child(0);
+        TextOf(panel.child(0).child(0)).text = std::to_string(reward);
+        TextOf(panel.child(2).child(0)).text = TimeDown::ClockText(
+            eng::Prefs::GetFloat(best.minutes(n), 0), std::fabs(eng::Prefs::GetFloat(best.seconds(n), 0)));
+        TextOf(panel.child(1).child(0)).text = TimeDown::ClockText(run.minutes, run.seconds);
+        TextOf(panel.child(4).child(6)).text = pack->titlePrefix + std::to_string(n + 1) + " Completed";
+    }
+    // "EndLess" pays nothing and fills no texts.
+
+    LevelCompleteDialog->SetActive(true);
+    if (!(scene == "EndLess" && n == 0)) {
+        eng::GameObject& panel = LevelCompleteDialog->child(0);
+        panel.child(4).SetActive(true);
+        panel.child(5).SetActive(false);
+    }
+}
+
+} // namespace game

@@ -1,0 +1,71 @@
+#pragma once
+// How a level run ends when the car drives into a trigger volume: a game-over zone ("GameOver") costs
+// a life and reloads, or shows the game-over dialog on the last life, and asks for an interstitial;
+// the finish line ("Finish") stops the game, pays the level's reward, unlocks the next level, keeps
+// the best time and shows the level-complete dialog. Other tags are ignored.
+//
+// Sits on the car (the root tagged "Player", with its collider and Rigidbody). Expects of the level
+// scene:
+//   - "Canvas" child 7, the level-complete dialog. Under its first child: child 0's child 0 the reward
+//     Text, child 1's child 0 the run-time Text, child 2's child 0 the best-time Text, child 4 the
+//     result panel (its child 6 the title Text), child 5 the panel hidden when the result shows;
+//   - "Canvas" child 8, the game-over dialog (laid out as TimeDown says);
+//   - "TimeDownTXT", the clock Text (mm:ss), and the scene's TimeDown;
+//   - trigger volumes tagged "Finish" and "GameOver" on the track.
+// In "Garage" (the car on show) nothing is taken and nothing happens.
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/TypeRegistry.h"
+
+namespace eng {
+class Text;
+}
+
+namespace game {
+
+class LevelResultScript : public eng::Behaviour {
+    COMPONENT(LevelResultScript)
+  public:
+    /// One timed pack: its scene, the global number of its level 0, its best-time key letter, title.
+    struct Pack {
+        const char* scene;
+        int base;
+        char letter;
+        const char* titlePrefix;
+    };
+    static const Pack* FindPack(const std::string& scene);
+
+    /// A run's time from the allowance m:s and the clock's time left pm:ps, as minutes and seconds.
+    struct RunTime {
+        float minutes = 0;
+        float seconds = 0;
+    };
+    static RunTime RunTimeOf(int m, int s, int pm, int ps);
+
+    /// The default rewards of global levels 0..49, in coins.
+    static std::vector<int> DefaultLevelScores();
+
+    // ---- set in the scene (car template) ----
+    std::vector<int> LevelScores = DefaultLevelScores(); ///< coins paid for finishing global level g
+
+    // ---- taken at start ----
+    eng::Ref<eng::GameObject> LevelCompleteDialog; ///< "Canvas" child 7
+    eng::Ref<eng::GameObject> GameOverDialog;      ///< "Canvas" child 8
+    eng::Ref<eng::Text> timerTXT;                  ///< the clock, "TimeDownTXT"
+
+    void Fields(eng::FieldVisitor& v) override;
+    void Start() override;
+    void OnTriggerEnter(eng::Collider& other) override;
+
+    /// The two outcomes (what the trigger volumes call).
+    void GameOverZone();
+    void FinishLine();
+
+  private:
+    /// A car of several colliders may enter one volume more than once; a run ends once.
+    bool m_ended = false;
+};
+
+} // namespace game

@@ -1,0 +1,176 @@
+#include "level/TimeDown.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "level/LevelSounds.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
+#include "platform/store/Prefs.h"
+#include "platform/ui/Text.h"
+#include "state/Keys.h"
+
+namespace game {
+
+REGISTER_COMPONENT(TimeDown)
+
+namespace {
+
+/// C#-style "00": at least two digits, a minus sign in front of negative values.
+std::string TwoDigits(long v) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, v < 0 ? "-%02ld" : "%02ld", v < 0 ? -v : v);
+    return buf;
+}
+
+eng::Ref<eng::GameObject> CanvasChild(size_t index) {
+    auto canvas = eng::GameObject::Find("Canvas");
+    if (!canvas || index >= canvas->childCount()) return {};
+    return eng::Ref<eng::GameObject>(&canvas->child(index));
+}
+
+} // namespace
+
+void TimeDown::Fields(eng::FieldVisitor& v) {
+    v("MinList", MinList);
+    v("SecList", SecList);
+    v("_text", _text);
+    v("TimeDownCounter", TimeDownCounter);
+}
+
+void TimeDown::Operations(eng::OperationTable<TimeDown>& ops) {
+    ops.Add("TimeTextUpdate", &TimeDown::TimeTextUpdate);
+}
+
+std::string TimeDown::ClockText(float m, float s) {
+    return TwoDigits(std::lround(m)) + ":" + TwoDigits(static_cast<long>(std::floor(s)));
+}
+
+bool TimeDown::IsTimedScene(const std::string& scene) {
+    return scene != "EndLess";
+}
+
+TimeDown::State TimeDown::state() const {
+    if (finish) return State::Finished;
+    if (m_over) return State::Over;
+    return flag ? State::Running : State::Waiting;
+}
+
+void TimeDown::TimeTextUpdate() {
+    flag = true;
+}
+
+void TimeDown::Start() {
+    Instance = this;
+    sceneName = eng::SceneManager::GetActiveScene().name;
+    GameOverDialog = CanvasChild(8);
+    if (!_text)
+        if (auto clock = eng::GameObject::Find("TimeDownTXT")) _text = clock->GetComponent<eng::Text>();
+    minutes1 = 0;
+    seconds1 = 0;
+
+    if (sceneName == "EndLess") {
+        // The clock carries on from the last save point (of this run or an earlier one).
+        minutes1 = static_cast<float>(eng::Prefs::GetInt(keys::GameOverMinute));
+        seconds1 = static_cast<float>(eng::Prefs::GetInt(keys::GameOverSecond));
+        Show(minutes1, seconds1);
+    } else {
+        const int levelId = eng::Prefs::GetInt(keys::LevelID);
+        const bool fresh = eng::Prefs::GetString(keys::From, "") == keys::FromHome;
+        if (fresh || sceneName != "Stunt") {
+            TakeAllowance(levelId);
+        } else {
+            // A "Stunt" level reloaded from inside: resume with the time left at the last checkpoint.
+            minutes = static_cast<float>(eng::Prefs::GetInt(keys::GameOverMinute));
+            seconds = static_cast<float>(eng::Prefs::GetInt(keys::GameOverSecond));
+            if (eng::Prefs::GetInt(keys::CheckPointNo) == 0) TakeAllowance(levelId);
+            if (minutes == 0 && seconds < kWarningSeconds) seconds += kResumeBonusSeconds;
+        }
+        // An allowance of m:00 starts at (m-1):59.
+        if (seconds == 0) {
+            seconds = 59;
+            minutes -= 1;
+        }
+        Show(minutes, seconds);
+    }
+    eng::Prefs::SetString(keys::From, keys::FromLevel);
+}
+
+void TimeDown::TakeAllowance(int levelId) {
+    const size_t i = static_cast<size_t>(levelId); // a negative "LevelID" is out of range too
+    minutes = static_cast<float>(MinList.at(i));
+    seconds = static_cast<float>(SecList.at(i));
+}
+
+void TimeDown::Show(float m, float s) {
+    _text->text = ClockText(m, s);
+}
+
+void TimeDown::Update() {
+    if (!flag) return;
+    const float dt = eng::Time::deltaTime();
+    if (IsTimedScene(sceneName)) {
+        CountDown(dt);
+        Warn();
+        if (minutes < 0 || (minutes == 0 && seconds <= 0)) TimeUp();
+    } else {
+        CountUp(dt);
+    }
+}
+
+void TimeDown::CountDown(float dt) {
+    if (seconds <= 0) return;
+    // Elapsed time: each of its minutes counts 59 seconds, as the clock's do.
+    if (seconds1 < 59) seconds1 += dt;
+    if (seconds1 >= 59) {
+        seconds1 = 0;
+        minutes1 += 1;
+    }
+    seconds -= dt;
+    if (seconds <= 0 && minutes > 0) {
+        minutes -= 1;
+        seconds = 59;
+    }
+    if (minutes >= 0 && seconds >= 0) Show(minutes, seconds);
+}
+
+void TimeDown::CountUp(float dt) {
+    if (seconds1 < 59) {
+        seconds1 += dt;
+    } else {
+        minutes1 += 1;
+        seconds1 = 0;
+    }
+    Show(minutes1, seconds1);
+}
+
+void TimeDown::Warn() {
+    if (finish || minutes != 0 || seconds >= kWarningSeconds || !TimeDownCounter) return;
+    TimeDownCounter->SetActive(true);
+    auto label = TimeDownCounter->child(1).GetComponent<eng::Text>();
+    // In the frame of time up the seconds dip below 0; the counter goes away in that frame.
+    label->text = std::to_string(static_cast<int>(std::floor(std::max(seconds, 0.0f))));
+}
+
+void TimeDown::TimeUp() {
+    flag = false; // handled once, even if a step below stops on missing scene content
+    m_over = true;
+    LevelSounds::StopForRunEnd();
+    const std::string livesKey = keys::GameOverCount(eng::Prefs::GetInt(keys::LevelID));
+    const int lives = eng::Prefs::GetInt(livesKey, 2);
+    if (lives > 0) {
+        eng::Prefs::SetInt(livesKey, lives - 1);
+        eng::SceneManager::LoadScene(eng::SceneManager::GetActiveScene().name);
+        return;
+    }
+    eng::Prefs::SetInt(livesKey, 2);
+    eng::GameObject& panel = GameOverDialog->child(0);
+    panel.child(3).GetComponent<eng::Text>()->text = "Time Over";
+    panel.child(2).child(0).GetComponent<eng::Text>()->text =
+        std::to_string(eng::Prefs::GetInt(keys::TotalCoins));
+    GameOverDialog->SetActive(true);
+    eng::Time::SetTimeScale(0);
+}
+
+} // namespace game
