@@ -132,6 +132,8 @@ void InputSystem::LayOutControls(int controlType) {
         place(accObject, left ? 333.0f : -328.0f, left ? -158.0f : -159.0f);
         place(brkObject, left ? 191.0f : -191.0f, left ? -184.0f : -183.0f);
         place(gearObject, left ? 347.0f : -347.0f, gearY);
+        // The wheel may have taken its centre before it was moved here.
+        if (steeringWheel) steeringWheel->TakeCenter();
         break;
     }
     case 2:

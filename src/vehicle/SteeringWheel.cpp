@@ -35,6 +35,11 @@ void SteeringWheel::Start() {
         if (self) self->ReleaseEvent(e);
     });
 
+    TakeCenter();
+}
+
+void SteeringWheel::TakeCenter() {
+    if (!rectT && UI_Element) rectT = UI_Element->rectTransform();
     if (!rectT) return;                            // not a UI object: the centre stays at the origin
     const auto corners = rectT->GetWorldCorners(); // bottom-left, top-left, top-right, bottom-right
     const eng::Vector2 bottomLeft = eng::WorldToScreenPoint(corners[0]);

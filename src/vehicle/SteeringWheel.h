@@ -6,8 +6,9 @@
 //   - `UI_Element` is the wheel's graphic (an Image, raycast target on) under a screen-space Canvas.
 //     The wheel adds an EventTrigger to that object at start when it has none, and appends three
 //     entries (pointer down, drag, pointer up), so the scene needs no trigger entries of its own.
-//   - The wheel's centre is taken once at start from the graphic's rectangle; the rectangle must not
-//     move afterwards (the layout of the controls runs in the same start, before any touch).
+//   - The wheel's centre is taken at start from the graphic's rectangle, and again by the level's
+//     control layout right after it has moved the wheel (whichever of the two starts runs first);
+//     it is not recomputed while playing.
 //   - `maximumSteeringAngle` is set on the scene (degrees each way, > 0).
 #include <memory>
 
@@ -38,6 +39,9 @@ class SteeringWheel : public eng::Behaviour {
     void PressEvent(eng::PointerEventData& e);
     void DragEvent(eng::PointerEventData& e);
     void ReleaseEvent(eng::PointerEventData& e);
+
+    /// Takes the wheel's centre from the graphic's current rectangle.
+    void TakeCenter();
 
     bool held() const { return wheelBeingHeld; }
     eng::Vector2 center() const { return centerPoint; }

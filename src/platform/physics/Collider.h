@@ -14,11 +14,11 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/physics/Shape.h"
 
 namespace eng {
 
-class Rigidbody;
 class PhysicsScene;
 class Mesh;
 namespace physics {

@@ -8,11 +8,11 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/physics/Rigidbody.h"
 
 namespace eng {
 
 class Collider;
-class Rigidbody;
 class PhysicsScene;
 namespace physics {
 class Wheel;
