@@ -11,6 +11,7 @@
 #include "platform/input/Input.h"
 #include "platform/store/Prefs.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "state/Keys.h"
 #include "vehicle/DesktopDriving.h"
@@ -117,7 +118,11 @@ void InputSystem::SetUpLevel() {
 void InputSystem::LayOutControls(int controlType) {
     const float gearY = eng::SceneManager::GetActiveScene().name == "Stunt" ? 80.0f : 45.0f;
     auto place = [](const eng::Ref<eng::GameObject>& o, float x, float y) {
-        o->transform().SetLocalPosition({x, y, 0});
+        eng::Transform& t = o->transform();
+        // A UI rect takes a local position set before its first layout as lost when the data gave it
+        // an anchored position: lay it out first, so the move below counts.
+        if (auto* rect = dynamic_cast<eng::RectTransform*>(&t)) rect->UpdateLayout();
+        t.SetLocalPosition({x, y, 0});
     };
     sWheelControl = false;
     accelInput = false;
