@@ -1,0 +1,52 @@
+#include "level/BoosterRotation.h"
+
+#include <string>
+
+#include "platform/core/Log.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
+#include "platform/core/TypeRegistry.h"
+#include "platform/physics/Collider.h"
+#include "platform/store/Prefs.h"
+#include "platform/ui/Text.h"
+#include "state/Keys.h"
+
+namespace game {
+
+REGISTER_COMPONENT(BoosterRotation)
+
+void BoosterRotation::Fields(eng::FieldVisitor& v) {
+    v("no", no);
+    v("text", text);
+}
+
+void BoosterRotation::ShowStock(int stock) {
+    if (!text) return;
+    if (auto label = text->GetComponent<eng::Text>()) label->text = "X " + std::to_string(stock);
+}
+
+void BoosterRotation::Start() {
+    Instant = this;
+    text = eng::GameObject::FindWithTag("BoosterText");
+    eng::Prefs::SetInt(keys::BoosterNo, eng::Prefs::GetInt(keys::ExtraBoosterNo, 0) + kBoostsPerRun);
+    no = eng::Prefs::GetInt(keys::BoosterNo, 0);
+    ShowStock(no);
+    if (text) eng::Log::Info(text->name());
+}
+
+void BoosterRotation::Update() {
+    transform().Rotate(eng::Vector3::forward(), kSpinDegreesPerSecond * eng::Time::deltaTime(),
+                       eng::Space::Self);
+}
+
+void BoosterRotation::OnTriggerEnter(eng::Collider& other) {
+    if (!other.CompareTag("Player")) return;
+    // Several colliders of the car may enter in one step: one pick-up is one boost.
+    if (gameObject().isBeingDestroyed()) return;
+    no = eng::Prefs::GetInt(keys::BoosterNo, 0) + 1;
+    eng::Prefs::SetInt(keys::BoosterNo, no);
+    ShowStock(no);
+    eng::Destroy(gameObject());
+}
+
+} // namespace game

@@ -1,0 +1,37 @@
+#include "level/Hardens.h"
+
+#include "level/TrackContact.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
+#include "platform/core/TypeRegistry.h"
+
+namespace game {
+
+REGISTER_COMPONENT(Hardens)
+
+void Hardens::Fields(eng::FieldVisitor& v) {
+    v("timer", timer);
+    v("tem", tem);
+}
+
+void Hardens::Update() {
+    timer -= eng::Time::deltaTime();
+    if (!CompareTag("Stc") || timer >= 0) return;
+    timer = kRespawnInterval; // the copy starts with a full interval
+    eng::GameObject* parent = gameObject().parent();
+    if (!parent) throw eng::MissingReference("a respawning obstacle needs a parent to mark its start point");
+    const eng::Transform& home = parent->transform();
+    tem = eng::Instantiate(gameObject(), home.position(), home.rotation(), parent);
+    eng::Destroy(gameObject());
+}
+
+void Hardens::OnCollisionEnter(eng::Collision& collision) {
+    eng::GameObject& other = ContactObject(collision);
+    if (other.CompareTag("Player")) {
+        const float k = name() == "box" ? kBoxPush : kPush;
+        ContactBody(collision).AddForce(transform().forward() * k, eng::ForceMode::VelocityChange);
+    }
+    if (collision.CompareTag("Finish") || other.CompareTag("Finish")) eng::Destroy(gameObject());
+}
+
+} // namespace game

@@ -1,0 +1,181 @@
+// Track objects: booster pick-ups and the boost stock, the pusher, the push-back obstacles and the
+// respawning ones.
+#include "level/TrackFixture.h"
+
+#include "level/AddForce.h"
+#include "level/BoosterRotation.h"
+#include "level/Hardens.h"
+#include "platform/ui/Text.h"
+
+using namespace eng;
+using testing_track::ExpectNear;
+
+namespace {
+
+class TrackObjectsTest : public testing_track::TrackTest {
+  protected:
+    /// A scene of `objects` (JSON object entries) with the fixture car at the origin, standing still.
+    void LoadTrack(const std::string& objects) {
+        Load("BeginnerLevels", R"({"objects": [
+            {"prefab": ")" + std::string(STUNTCAR_TEST_FIXTURES) +
+                                   R"(/track/Car.json"},
+            )" + objects + "]}");
+        Frames(1);
+    }
+    void DriveTo(const Vector3& p) {
+        Car().transform().SetPosition(p);
+        Frames(2);
+    }
+    /// The collision a body standing on `other` would report, as the physics step hands it over.
+    static Collision ContactWith(GameObject& other) {
+        return Collision(other.GetComponent<Collider>().get(), other.GetComponent<Rigidbody>().get());
+    }
+};
+
+const char* kBoosters = R"(
+    {"name": "BoostCount", "tag": "BoosterText", "transform": {"type": "RectTransform"},
+     "components": [{"type": "Text", "text": ""}]},
+    {"name": "PickUpA", "transform": {"position": [0, 0, 20]}, "components": [
+      {"type": "SphereCollider", "isTrigger": true, "radius": 1.5}, {"type": "BoosterRotation"}]},
+    {"name": "PickUpB", "transform": {"position": [0, 0, 40]}, "components": [
+      {"type": "SphereCollider", "isTrigger": true, "radius": 1.5}, {"type": "BoosterRotation"}]},
+    {"name": "PickUpFar", "transform": {"position": [0, 0, 400]}, "components": [
+      {"type": "SphereCollider", "isTrigger": true, "radius": 1.5}, {"type": "BoosterRotation"}]})";
+
+} // namespace
+
+TEST_F(TrackObjectsTest, PickUpsResetTheStockAtStartAndAddOneBoostEach) {
+    struct Case {
+        int extra;
+        const char* atStart;
+        const char* afterTwo;
+        int stock;
+    } cases[] = {{0, "X 4", "X 6", 6}, {5, "X 9", "X 11", 11}};
+    for (const Case& c : cases) {
+        Prefs::SetInt("ExtraBoosterNo", c.extra);
+        Prefs::SetInt("BoosterNo", 1); // left over from the previous level
+        LogCapture log;
+        LoadTrack(kBoosters);
+        Text& shown = *Obj("BoostCount").GetComponent<Text>();
+        EXPECT_EQ(shown.text, c.atStart) << c.extra;
+        EXPECT_TRUE(log.Contains("BoostCount"));
+        ASSERT_TRUE(game::BoosterRotation::Instant);
+        EXPECT_EQ(game::BoosterRotation::Instant->text.get(), &Obj("BoostCount"));
+
+        DriveTo(Obj("PickUpA").transform().position());
+        EXPECT_FALSE(GameObject::Find("PickUpA")) << "collected";
+        DriveTo(Obj("PickUpB").transform().position());
+        EXPECT_EQ(shown.text, c.afterTwo);
+        EXPECT_EQ(Prefs::GetInt("BoosterNo"), c.stock);
+        EXPECT_TRUE(GameObject::Find("PickUpFar"));
+        EXPECT_FALSE(log.Contains("Exception"));
+    }
+}
+
+TEST_F(TrackObjectsTest, PickUpSpinsAndCountsEvenWithoutAStockText) {
+    LoadTrack(R"({"name": "PickUp", "transform": {"position": [0, 0, 20]}, "components": [
+      {"type": "SphereCollider", "isTrigger": true, "radius": 1.5}, {"type": "BoosterRotation"}]})");
+    Frames(59); // 60 frames of 1/60 s in all
+    EXPECT_LT(Quaternion::Angle(Obj("PickUp").transform().rotation(), Quaternion::Euler(0, 0, -100)), 0.5f);
+    Time::SetTimeScale(0);
+    Frames(30);
+    EXPECT_LT(Quaternion::Angle(Obj("PickUp").transform().rotation(), Quaternion::Euler(0, 0, -100)), 0.5f)
+        << "stands still while paused";
+    Time::SetTimeScale(1);
+
+    LogCapture log;
+    DriveTo(Obj("PickUp").transform().position());
+    EXPECT_EQ(Prefs::GetInt("BoosterNo"), 5);
+    EXPECT_FALSE(GameObject::Find("PickUp"));
+    EXPECT_FALSE(log.Contains("Exception"));
+}
+
+TEST_F(TrackObjectsTest, PusherShovesItselfForwardEveryTwentySecondsOfPlay) {
+    LoadTrack(
+        R"({"name": "Pusher", "transform": {"position": [50, 0, 0], "rotation": [0, 90, 0]}, "components": [
+      {"type": "Rigidbody", "mass": 500, "useGravity": false}, {"type": "BoxCollider", "size": [2, 2, 2]},
+      {"type": "AddForce"}]})");
+    Rigidbody& pusher = Body(Obj("Pusher"));
+    Seconds(19.9f);
+    EXPECT_NEAR(pusher.velocity().magnitude(), 0, 1e-3f);
+    Seconds(0.2f);
+    ExpectNear(pusher.velocity(), {12, 0, 0}, 0.01f, "first push along its forward (+x)");
+
+    Time::SetTimeScale(0);
+    Seconds(30);
+    Time::SetTimeScale(1);
+    Seconds(19.7f);
+    ExpectNear(pusher.velocity(), {12, 0, 0}, 0.01f, "no push while paused");
+    Seconds(0.4f);
+    ExpectNear(pusher.velocity(), {24, 0, 0}, 0.01f, "second push 20 s of play later");
+}
+
+TEST_F(TrackObjectsTest, PusherThrowsTheCarSidewaysAndUpInOneContact) {
+    LoadTrack(R"({"name": "Pusher", "transform": {"position": [0, 0, 8]}, "components": [
+      {"type": "Rigidbody", "mass": 100000, "useGravity": false}, {"type": "BoxCollider", "size": [4, 2, 2]},
+      {"type": "AddForce", "force": 1000}]},
+      {"name": "Crate", "transform": {"position": [30, 0, 0]}, "components": [
+      {"type": "Rigidbody", "useGravity": false}, {"type": "BoxCollider"}]})");
+    Rigidbody& car = Body(Car());
+    car.SetVelocity({0, 0, 6});
+    for (int i = 0; i < 120 && car.velocity().y < 1; ++i)
+        Frames(1);
+    EXPECT_NEAR(car.velocity().x, 50, 1.5f) << "along the pusher's right";
+    EXPECT_NEAR(car.velocity().y, 50, 1.5f) << "along the pusher's up";
+
+    // Only the car is thrown.
+    Rigidbody& crate = Body(Obj("Crate"));
+    auto crateHit = ContactWith(Obj("Crate"));
+    Obj("Pusher").GetComponent<game::AddForce>()->OnCollisionEnter(crateHit);
+    EXPECT_NEAR(crate.velocity().magnitude(), 0, 1e-3f);
+}
+
+TEST_F(TrackObjectsTest, ObstaclesPushTheCarBackByTheirName) {
+    struct Case {
+        const char* name;
+        float push; ///< m/s along the obstacle's forward
+    } cases[] = {{"box", -10}, {"box(1)", -12}, {"Box", -12}, {"barrel", -12}};
+    for (const Case& c : cases) {
+        LoadTrack(std::string(R"({"name": ")") + c.name +
+                  R"(", "transform": {"position": [0, 0, 30], "rotation": [0, 90, 0]}, "components": [
+                  {"type": "BoxCollider"}, {"type": "Hardens"}]})");
+        auto hit = ContactWith(Car());
+        Obj(c.name).GetComponent<game::Hardens>()->OnCollisionEnter(hit);
+        ExpectNear(Body(Car()).velocity(), {c.push, 0, 0}, 1e-3f, c.name);
+    }
+}
+
+TEST_F(TrackObjectsTest, RespawningObstacleReturnsToItsParentEveryTenSeconds) {
+    LoadTrack(
+        R"({"name": "Lane", "transform": {"position": [10, 0, 60], "rotation": [0, 45, 0]}, "children": [
+        {"name": "Roller", "tag": "Stc", "transform": {"position": [0, 0, 7]}, "components": [
+          {"type": "BoxCollider"}, {"type": "Hardens"}]}]},
+      {"name": "box", "transform": {"position": [-40, 0, 0]}, "components": [
+          {"type": "BoxCollider"}, {"type": "Hardens", "timer": 0.5}]},
+      {"name": "Finish", "tag": "Finish", "transform": {"position": [-80, 0, 0]}, "components": [
+          {"type": "BoxCollider"}]})");
+    GameObject& lane = Obj("Lane");
+    Ref<GameObject> first(&lane.child(0));
+    Seconds(9.9f);
+    EXPECT_TRUE(first);
+    Seconds(0.2f);
+    EXPECT_FALSE(first) << "the moved obstacle is gone";
+    ASSERT_EQ(lane.childCount(), 1u);
+    Ref<GameObject> second(&lane.child(0));
+    EXPECT_EQ(second->tag(), "Stc");
+    EXPECT_EQ(second->name(), "Roller");
+    ExpectNear(second->transform().position(), lane.transform().position(), 1e-3f);
+    EXPECT_LT(Quaternion::Angle(second->transform().rotation(), lane.transform().rotation()), 0.1f);
+    EXPECT_GT(second->GetComponent<game::Hardens>()->timer, 9.5f);
+
+    Seconds(10.0f);
+    EXPECT_FALSE(second) << "the copy respawns in turn";
+    EXPECT_EQ(lane.childCount(), 1u);
+    EXPECT_TRUE(GameObject::Find("box")) << "only \"Stc\" obstacles respawn";
+
+    // Touching the finish removes an obstacle.
+    auto finish = ContactWith(Obj("Finish"));
+    Obj("box").GetComponent<game::Hardens>()->OnCollisionEnter(finish);
+    Frames(1);
+    EXPECT_FALSE(GameObject::Find("box"));
+}
