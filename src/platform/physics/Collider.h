@@ -115,10 +115,16 @@ class Collision {
 
     /// The other collider; throws MissingReference once it is gone.
     Collider& collider() const { return *m_collider; }
-    GameObject& gameObject() const { return m_collider->gameObject(); }
-    Transform& transform() const { return m_collider->transform(); }
-    const std::string& tag() const { return m_collider->tag(); }
-    bool CompareTag(std::string_view tag) const { return m_collider && m_collider->CompareTag(tag); }
+    /// The other side's object: its Rigidbody's object when it has one (a car whose colliders sit on
+    /// child objects is the car), else the collider's.
+    GameObject& gameObject() const {
+        return m_rigidbody ? m_rigidbody->gameObject() : m_collider->gameObject();
+    }
+    Transform& transform() const { return gameObject().transform(); }
+    const std::string& tag() const { return gameObject().tag(); }
+    bool CompareTag(std::string_view tag) const {
+        return (m_rigidbody || m_collider) && gameObject().CompareTag(tag);
+    }
     /// The other side's Rigidbody (nullptr for a static collider).
     Rigidbody* rigidbody() const { return m_rigidbody.get(); }
 

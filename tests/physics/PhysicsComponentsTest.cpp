@@ -1,0 +1,148 @@
+// The physics components in running scenes: triggers, collisions, forces, and the test car's wheels.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "../core/CoreFixture.h"
+#include "../vehicle/CarFixture.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/WheelCollider.h"
+
+using namespace eng;
+
+namespace {
+
+/// Records the contact callbacks of its object.
+class ContactLog : public Behaviour {
+    COMPONENT(ContactLog)
+  public:
+    std::vector<std::string> lines;
+    bool sawContacts = false;
+    bool otherHadBody = false;
+    void OnTriggerEnter(Collider& other) override { lines.push_back("trigger enter " + other.tag()); }
+    void OnTriggerExit(Collider& other) override { lines.push_back("trigger exit " + other.tag()); }
+    void OnCollisionEnter(Collision& c) override {
+        lines.push_back("collision enter " + c.tag());
+        sawContacts = !c.contacts.empty();
+        otherHadBody = c.rigidbody() != nullptr;
+    }
+    size_t Count(const std::string& line) const { return std::count(lines.begin(), lines.end(), line); }
+};
+REGISTER_COMPONENT(ContactLog)
+
+constexpr const char* kScene = R"({"objects": [
+  {"name": "Ground", "tag": "Road", "transform": {"position": [0, -0.5, 0], "scale": [40, 1, 40]},
+   "components": [{"type": "MeshCollider", "mesh": "box"}, {"type": "ContactLog"}]},
+  {"name": "Gate", "tag": "Finish", "transform": {"position": [0, 3, 0]},
+   "components": [{"type": "BoxCollider", "isTrigger": true, "size": [4, 1, 4]}, {"type": "ContactLog"}]},
+  {"name": "Ball", "tag": "Player", "transform": {"position": [0, 6, 0]},
+   "components": [{"type": "Rigidbody", "mass": 5},
+                  {"type": "ContactLog"}],
+   "children": [{"name": "Shape", "tag": "Player", "components": [{"type": "SphereCollider", "radius": 0.5}]}]},
+  {"name": "Light", "transform": {"position": [10, 0.5, 0]},
+   "components": [{"type": "Rigidbody", "mass": 1, "useGravity": false}, {"type": "BoxCollider"}]},
+  {"name": "Heavy", "transform": {"position": [-10, 0.5, 0]},
+   "components": [{"type": "Rigidbody", "mass": 1000, "useGravity": false}, {"type": "BoxCollider"}]}
+]})";
+
+class PhysicsComponentsTest : public testing_core::CoreTest {
+  protected:
+    void SetUp() override {
+        CoreTest::SetUp();
+        Load("PhysicsComponents", kScene);
+    }
+    ContactLog& LogOf(const std::string& name) { return *Obj(name).GetComponent<ContactLog>(); }
+};
+
+} // namespace
+
+TEST_F(PhysicsComponentsTest, TriggerFiresOncePerEntryOnBothSides) {
+    Frames(120); // the ball falls through the gate onto the ground
+    EXPECT_EQ(LogOf("Gate").Count("trigger enter Player"), 1u);
+    EXPECT_EQ(LogOf("Gate").Count("trigger exit Player"), 1u);
+    // The ball's collider is a child: its Rigidbody's object hears about it too.
+    EXPECT_EQ(LogOf("Ball").Count("trigger enter Finish"), 1u);
+    // Moving the object by its transform moves its body: a second entry.
+    Obj("Ball").transform().SetPosition({0, 3, 0});
+    Frames(3);
+    EXPECT_EQ(LogOf("Gate").Count("trigger enter Player"), 2u);
+    EXPECT_GT(Obj("Ball").transform().position().y, 2.0f); // teleported, not pulled back
+}
+
+TEST_F(PhysicsComponentsTest, CollisionReportsTheOthersTagBodyAndContacts) {
+    Frames(120);
+    ContactLog& ball = LogOf("Ball");
+    EXPECT_EQ(ball.Count("collision enter Road"), 1u);
+    EXPECT_TRUE(ball.sawContacts);
+    EXPECT_FALSE(ball.otherHadBody); // the ground is static
+    ContactLog& ground = LogOf("Ground");
+    EXPECT_EQ(ground.Count("collision enter Player"), 1u);
+    EXPECT_TRUE(ground.otherHadBody);
+    // Resting on the ground: no more enters, and the ball sleeps.
+    Frames(120);
+    EXPECT_EQ(ball.Count("collision enter Road"), 1u);
+    EXPECT_TRUE(Obj("Ball").GetComponent<Rigidbody>()->IsSleeping());
+}
+
+TEST_F(PhysicsComponentsTest, VelocityChangeAndAccelerationIgnoreMassImpulseDoesNot) {
+    Rigidbody& light = *Obj("Light").GetComponent<Rigidbody>();
+    Rigidbody& heavy = *Obj("Heavy").GetComponent<Rigidbody>();
+    struct Case {
+        ForceMode mode;
+        float lightDv, heavyDv; // m/s after one step for a push of 10 along +X
+    } cases[] = {{ForceMode::VelocityChange, 10, 10},
+                 {ForceMode::Acceleration, 10 * 0.02f, 10 * 0.02f},
+                 {ForceMode::Impulse, 10, 0.01f}};
+    for (const Case& c : cases) {
+        light.SetVelocity({});
+        heavy.SetVelocity({});
+        light.AddForce({10, 0, 0}, c.mode);
+        heavy.AddForce({10, 0, 0}, c.mode);
+        Frames(2); // at least one step
+        EXPECT_NEAR(light.velocity().x, c.lightDv, 1e-3f) << static_cast<int>(c.mode);
+        EXPECT_NEAR(heavy.velocity().x, c.heavyDv, 1e-3f) << static_cast<int>(c.mode);
+    }
+}
+
+using testing_vehicle::CarTest;
+
+TEST_F(CarTest, CarAtRestDoesNotDrift) {
+    Vector3 start = carObject->transform().position();
+    Frames(300);
+    EXPECT_LT(Vector3::Distance(carObject->transform().position(), start), 0.01f);
+    EXPECT_LT(body->velocity().magnitude(), 0.01f);
+    for (size_t i = 0; i < 4; ++i) {
+        WheelHit hit;
+        ASSERT_TRUE(wheel(i).GetGroundHit(hit)) << i;
+        EXPECT_EQ(hit.tag(), "Road");
+        EXPECT_NEAR(hit.force, 1200 * 9.81f / 4, 1200 * 9.81f * 0.1f) << i;
+    }
+}
+
+TEST_F(CarTest, SidewaysSlipNearZeroStraightAndPastThresholdInHandbrakeTurn) {
+    car->Move(1, 0, false);
+    float worstStraight = 0;
+    RunWhile(12, [&] {
+        for (size_t i = 0; i < 4; ++i) {
+            WheelHit hit;
+            if (wheel(i).GetGroundHit(hit))
+                worstStraight = std::max(worstStraight, std::fabs(hit.sidewaysSlip));
+        }
+        return car->speedMph() < 70;
+    });
+    ASSERT_GT(car->speedMph(), 70);
+    EXPECT_LT(worstStraight, 0.02f);
+
+    car->Move(1, 0.7f, true);
+    float worstRear = 0;
+    RunWhile(2, [&] {
+        for (size_t i = 2; i < 4; ++i) {
+            WheelHit hit;
+            if (wheel(i).GetGroundHit(hit)) worstRear = std::max(worstRear, std::fabs(hit.sidewaysSlip));
+        }
+        return true;
+    });
+    EXPECT_GT(worstRear, 0.07f);
+    EXPECT_GT(Vector3::Dot(carObject->transform().up(), Vector3::up()), 0.7f); // slid, did not roll
+}
