@@ -6,11 +6,7 @@
 #include "platform/core/SceneManager.h"
 #include "platform/store/Prefs.h"
 #include "state/Keys.h"
-// The driver controls land with their own change; until then a level has no engine sound to reach.
-#if __has_include("vehicle/InputSystem.h")
 #include "vehicle/InputSystem.h"
-#define LEVEL_HAS_INPUT_SYSTEM 1
-#endif
 
 namespace game {
 
@@ -20,19 +16,13 @@ eng::Ref<eng::AudioSource> LevelSounds::Music() {
 }
 
 eng::Ref<eng::AudioSource> LevelSounds::EngineSound() {
-#ifdef LEVEL_HAS_INPUT_SYSTEM
     if (auto controls = eng::FindObjectOfType<InputSystem>()) return controls->continueSound;
-#endif
     return {};
 }
 
 bool LevelSounds::KeyboardControls() {
-#ifdef LEVEL_HAS_INPUT_SYSTEM
     auto controls = eng::FindObjectOfType<InputSystem>();
     return controls && controls->controllType == InputType::Keyboard;
-#else
-    return false;
-#endif
 }
 
 void LevelSounds::StopForRunEnd() {

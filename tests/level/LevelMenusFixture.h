@@ -10,9 +10,9 @@
 
 #include "flow/LevelLoader.h"
 #include "garage/UpgradeSystem.h"
-#include "platform/audio/AudioSource.h"
 #include "level/LevelResultScript.h"
 #include "level/TimeDown.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Collider.h"
 #include "platform/store/Prefs.h"
@@ -77,6 +77,7 @@ class LevelMenusTest : public testing_core::CoreTest {
         v.i = i;
         return v;
     }
+    eng::AudioSource& EngineSound() { return *Obj("EngineSound").GetComponent<eng::AudioSource>(); }
     std::string TextAt(const std::string& path) { return Obj(path).GetComponent<eng::Text>()->text; }
     std::string Clock() { return TextAt("Canvas/TimeDownTXT"); }
     game::TimeDown& Countdown() { return *game::TimeDown::Instance; }

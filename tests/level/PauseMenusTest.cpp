@@ -28,6 +28,7 @@ TEST_F(PauseMenusTest, PauseWaitsThreeSecondsThenOpensStopsAndResumes) {
     Prefs::SetInt("Music", 1);
     EnterLevel("BeginnerLevels", 0);
     StartClock();
+    EngineSound().Play();
     PauseButton().Click();
     EXPECT_EQ(Menu().state(), game::PauseMen::State::Running) << "nothing in the first 3 s";
     EXPECT_EQ(Time::timeScale(), 1.0f);
@@ -38,6 +39,7 @@ TEST_F(PauseMenusTest, PauseWaitsThreeSecondsThenOpensStopsAndResumes) {
     EXPECT_EQ(Obj("Canvas/PauseButton").GetComponent<Animator>()->currentState(), "PauseExpandAnim");
     EXPECT_FALSE(PauseButton().enabled());
     EXPECT_FALSE(Music().isPlaying());
+    EXPECT_TRUE(EngineSound().isPaused());
     EXPECT_FALSE(MobileControls().activeSelf());
     const std::string clockWhileOpening = Clock();
     Frames(29);
@@ -54,9 +56,26 @@ TEST_F(PauseMenusTest, PauseWaitsThreeSecondsThenOpensStopsAndResumes) {
     EXPECT_EQ(Menu().state(), game::PauseMen::State::Running);
     EXPECT_EQ(Time::timeScale(), 1.0f);
     EXPECT_TRUE(Music().isPlaying());
+    EXPECT_TRUE(EngineSound().isPlaying());
     EXPECT_TRUE(MobileControls().activeSelf());
     EXPECT_EQ(Obj("Canvas/PauseButton").GetComponent<Animator>()->currentState(), "PauseExpandAnimRev");
     EXPECT_FLOAT_EQ(Obj("Car").GetComponent<Rigidbody>()->drag, 0.1f);
+}
+
+TEST_F(PauseMenusTest, KeyboardDrivingHidesTheOnScreenControlsThroughPauseAndResume) {
+    std::string scene = testing_level::ReadFixture("LevelMenus.json");
+    const std::string mobile = R"("controllType": "Mobile")";
+    scene.replace(scene.find(mobile), mobile.size(), R"("controllType": "Keyboard")");
+    Register("BeginnerLevels", scene);
+    EnterLevel("BeginnerLevels", 0);
+    EXPECT_FALSE(MobileControls().activeSelf());
+    Frames(60 * 3 + 1);
+    PauseButton().Click();
+    Frames(31);
+    ASSERT_EQ(Menu().state(), game::PauseMen::State::Paused);
+    PauseButton().Click();
+    EXPECT_EQ(Time::timeScale(), 1.0f);
+    EXPECT_FALSE(MobileControls().activeSelf());
 }
 
 TEST_F(PauseMenusTest, PauseMenuRetryCostsALifeAndKeepsTheCheckpoint) {

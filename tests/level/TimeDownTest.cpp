@@ -133,12 +133,14 @@ TEST_F(CountdownTest, ThirdTimeUpShowsTimeOverWithTheCoins) {
         ASSERT_EQ(ActiveScene(), "BeginnerLevels");
         EXPECT_EQ(Clock(), "00:06") << "time-up " << timeUp;
         StartClock();
+        EngineSound().Play();
         EXPECT_TRUE(FindObjectOfType<game::LevelLoader>()->backgroundSound->isPlaying());
         Ref<game::TimeDown> countdown = game::TimeDown::Instance;
         for (int i = 0; i < 60 * 8 && countdown && countdown->state() != game::TimeDown::State::Over; ++i)
             Frames(1);
         ASSERT_TRUE(countdown);
         EXPECT_FALSE(FindObjectOfType<game::LevelLoader>()->backgroundSound->isPlaying()) << "music stopped";
+        EXPECT_FALSE(EngineSound().isPlaying()) << "engine stopped";
         if (timeUp < 3) {
             EXPECT_EQ(Lives(kLevelSix), 2 - timeUp);
             Frames(1); // the reload
