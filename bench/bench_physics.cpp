@@ -8,6 +8,15 @@
 #include <vector>
 
 #include "../tests/physics/TestCar.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/SceneManager.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsScene.h"
+#include "platform/physics/Rigidbody.h"
+#include "vehicle/TestDriver.h"
+#include "vehicle/VehicleController2017.h"
 
 using namespace eng;
 using namespace eng::physics;
@@ -24,9 +33,7 @@ float RoadHeight(float angle) {
 } // gentle rises and dips
 
 /// A ring road in the XZ plane around the origin, starting at (R, 0, 0) heading +Z.
-std::shared_ptr<Shape> RingRoad() {
-    std::vector<Vector3> v;
-    std::vector<int> idx;
+void RingRoadMesh(std::vector<Vector3>& v, std::vector<int>& idx) {
     for (int i = 0; i <= kAround; ++i) {
         float a = 2 * kPi * i / kAround;
         for (int j = 0; j <= kAcross; ++j) {
@@ -39,6 +46,12 @@ std::shared_ptr<Shape> RingRoad() {
             int a = i * (kAcross + 1) + j, b = a + 1, c = a + kAcross + 1, d = c + 1;
             idx.insert(idx.end(), {a, c, b, b, c, d});
         }
+}
+
+std::shared_ptr<Shape> RingRoad() {
+    std::vector<Vector3> v;
+    std::vector<int> idx;
+    RingRoadMesh(v, idx);
     return Shape::Mesh(std::move(v), std::move(idx));
 }
 
@@ -98,6 +111,61 @@ Result RunBare(int triggers) {
     return res;
 }
 
+/// The whole engine: the test car prefab (controller, wheels, lights, sound, gear routine) on the same
+/// ring road as a MeshCollider, driven by the stand-in driver through the headless frame loop.
+Result RunEngine() {
+    Log::SetQuiet(true);
+    Runtime rt;
+    const char* scene = R"({"objects": [
+      {"name": "Track", "tag": "Road", "components": [{"type": "MeshCollider"}]},
+      {"prefab": "prefabs/TestCar.json", "name": "TestCar", "transform": {"position": [600, 0.62, 0]}},
+      {"name": "TestDriver", "components": [{"type": "TestDriver", "logInterval": 0}]}]})";
+    SceneManager::RegisterSceneText("BenchRing", scene);
+    auto list = SceneManager::BuildList();
+    list.push_back("BenchRing");
+    SceneManager::SetBuildList(list);
+    Scene& s = rt.LoadSceneNow("BenchRing", SceneManager::BuildIndexOf("BenchRing"));
+    std::vector<Vector3> v;
+    std::vector<int> idx;
+    RingRoadMesh(v, idx);
+    GameObject::Find("Track")->GetComponent<MeshCollider>()->SetTriangles(std::move(v), std::move(idx));
+    GameObject& carObj = *GameObject::Find("TestCar");
+    carObj.transform().SetPosition({kRadius, RoadHeight(0) + 0.62f, 0});
+    auto& car = *carObj.GetComponent<game::VehicleController2017>();
+    auto& body = *carObj.GetComponent<Rigidbody>();
+    auto& driver = *GameObject::Find("TestDriver")->GetComponent<game::TestDriver>();
+    auto& world = PhysicsScene::Of(s).world();
+    for (int i = 0; i < 60; ++i)
+        rt.Frame(); // settle on the springs
+
+    Result res;
+    float lastAngle = 0, travelled = 0;
+    const uint64_t firstStep = world.stepCount();
+    auto t0 = std::chrono::steady_clock::now();
+    while (world.stepCount() - firstStep < static_cast<uint64_t>(kSteps)) {
+        Vector3 p = carObj.transform().position();
+        float angle = std::atan2(p.z, p.x);
+        Vector3 target{kRadius * std::cos(angle + 25 / kRadius), 0, kRadius * std::sin(angle + 25 / kRadius)};
+        Vector3 local = carObj.transform().InverseTransformPoint(target);
+        float steerDeg = std::atan2(local.x, local.z) * kRad2Deg;
+        driver.Throttle(1);
+        driver.Steer(steerDeg / car.maxSteer);
+        rt.Frame();
+        float d = angle - lastAngle;
+        if (d < -kPi) d += 2 * kPi;
+        if (d > kPi) d -= 2 * kPi;
+        travelled += d;
+        lastAngle = angle;
+        res.maxMph = std::max(res.maxMph, car.speedMph());
+        res.worstOffset = std::max(res.worstOffset, std::fabs(std::hypot(p.x, p.z) - kRadius));
+    }
+    auto t1 = std::chrono::steady_clock::now();
+    res.usPerStep = std::chrono::duration<double, std::micro>(t1 - t0).count() / kSteps;
+    res.endMph = body.velocity().magnitude() * kMsToMph;
+    res.laps = travelled / (2 * kPi);
+    return res;
+}
+
 } // namespace
 
 int main() {
@@ -110,9 +178,10 @@ int main() {
     Result t = RunBare(20);
     std::printf("a+20 triggers: %.2f us/step\n", t.usPerStep);
 
-    // b: the full engine running the car scene headless goes here once the component layer exists:
-    // load the test track scene with the car prefab, hold the throttle through the driver controls, step
-    // 20,000 fixed steps of the headless frame loop, print "b: <us> us/step" and then "ratio <b/a>".
-    std::printf("b: pending\n");
+    Result b = RunEngine();
+    std::printf("b: %.2f us/step  (whole engine, car scene headless; end %.0f mph, max %.0f mph, %.2f laps, "
+                "worst offset %.1f m)\n",
+                b.usPerStep, b.endMph, b.maxMph, b.laps, b.worstOffset);
+    std::printf("ratio %.2f\n", b.usPerStep / a.usPerStep);
     return 0;
 }
