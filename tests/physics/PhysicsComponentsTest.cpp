@@ -146,3 +146,17 @@ TEST_F(CarTest, SidewaysSlipNearZeroStraightAndPastThresholdInHandbrakeTurn) {
     EXPECT_GT(worstRear, 0.07f);
     EXPECT_GT(Vector3::Dot(carObject->transform().up(), Vector3::up()), 0.7f); // slid, did not roll
 }
+
+TEST_F(CarTest, RespawnByTransformMovesTheInterpolatedBody) {
+    car->Move(1, 0, false);
+    Frames(60);
+    const Vector3 spot{5, 0.62f, 40};
+    carObject->transform().SetPosition(spot); // as a reset volume or a respawn does, mid-frame
+    carObject->transform().SetRotation(Quaternion::identity());
+    body->SetVelocity({});
+    Frames(1);
+    EXPECT_LT(Vector3::Distance(carObject->transform().position(), spot), 0.1f); // not drawn back
+    Frames(1); // a fixed step has run by now
+    EXPECT_LT(Vector3::Distance(body->position(), spot), 0.1f);
+    EXPECT_LT(Vector3::Distance(carObject->transform().position(), spot), 0.1f);
+}

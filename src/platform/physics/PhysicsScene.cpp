@@ -458,6 +458,7 @@ void PhysicsScene::Interpolate() {
         Quaternion q;
         b->InterpolatedPose(alpha, p, q);
         Transform& t = rb->transform();
+        if (ChainStamp(t) != rb->m_stamp) continue; // moved by hand since the step: the next step takes it
         t.SetPoseFromPhysics(p, q);
         rb->m_stamp = ChainStamp(t);
     }
