@@ -2,6 +2,8 @@
 // A stopwatch text with hundredths: "mm : ss : hh" since the component started, in scaled time.
 //
 // Expects of the scene: `timerLabel`, a UI Text. Which scenes carry one is up to the scene.
+#include <string>
+
 #include "platform/core/Component.h"
 #include "platform/core/TypeRegistry.h"
 
