@@ -63,6 +63,7 @@ eng::Routine SplashController::ApiCalling() {
         auto probe = eng::Http::Get(settings.probeUrl, probeOptions);
         co_await probe;
         if (!probe->isNetworkError()) break;
+        eng::Log::Info("Connectivity probe failed: " + probe->error());
         if (InternetCheck) InternetCheck->SetActive(true);
         // Offline: probe about once a second rather than back to back.
         co_await eng::WaitForSecondsRealtime(kProbePauseSeconds);
