@@ -7,6 +7,10 @@ namespace eng {
 
 REGISTER_COMPONENT(EventTrigger)
 
+void EventTrigger::Fields(FieldVisitor& v) {
+    v("triggers", triggers);
+}
+
 void TriggerEvent::Invoke(PointerEventData& data, const char* kind) const {
     const auto fns = m_fns; // a callback may add entries
     for (const auto& fn : fns)
@@ -22,13 +26,18 @@ void EventTrigger::AddEntry(EventTriggerType type, TriggerEvent::Callback fn) {
 
 void EventTrigger::Run(EventTriggerType type, PointerEventData& e) {
     const char* kind = EnumNames<EventTriggerType>::names[static_cast<int>(type)];
-    // Index loop: a callback may append entries (they run from the next event on).
+    // Index loop: a handler may append entries (they run from the next event on) or clear the list.
     const size_t n = triggers.size();
-    for (size_t i = 0; i < n && i < triggers.size(); ++i)
-        if (triggers[i].eventID == type) {
-            const TriggerEvent copy = triggers[i].callback;
-            copy.Invoke(e, kind);
-        }
+    for (size_t i = 0; i < n && i < triggers.size(); ++i) {
+        if (triggers[i].eventID != type) continue;
+        // Copies: a handler may change this entry. Scene-bound calls first, as a button's.
+        const auto calls = triggers[i].calls;
+        for (const auto& call : calls)
+            UiEvent::Call(call, "EventTrigger");
+        if (i >= triggers.size()) break;
+        const TriggerEvent callbacks = triggers[i].callback;
+        callbacks.Invoke(e, kind);
+    }
 }
 
 } // namespace eng

@@ -9,11 +9,17 @@
 // An entry's callbacks run in the order added, each in the engine's guard. The trigger takes every
 // kind of pointer event, so its object (with a raycast-target graphic on it or on a child) gets down,
 // drag and up for the pointer that pressed it, wherever that pointer moves.
+//
+// Scene data may bind calls too, as buttons do (run before the entry's run-time callbacks):
+//   {"type": "EventTrigger", "triggers": [
+//     {"eventID": "PointerDown", "calls": [{"target": {"ref": 40}, "method": "InputSystem.Throttle"}]},
+//     {"eventID": "PointerUp", "calls": [{"target": {"ref": 40}, "method": "InputSystem.ThrottleRelease"}]}]}
 #include <functional>
 #include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/UiEvent.h"
 
 namespace eng {
 
@@ -41,10 +47,19 @@ class EventTrigger : public Behaviour, public PointerHandler {
   public:
     struct Entry {
         EventTriggerType eventID = EventTriggerType::PointerDown;
+        /// Scene-bound calls ("calls" in data).
+        std::vector<PersistentCall> calls;
+        /// Run-time callbacks (not in data, not copied).
         TriggerEvent callback;
+        void Fields(FieldVisitor& v) {
+            v("eventID", eventID);
+            v("calls", calls);
+        }
     };
     /// Entries, run in order for the kind of each event.
     std::vector<Entry> triggers;
+
+    void Fields(FieldVisitor& v) override;
 
     /// Appends an entry of `type` with one callback.
     void AddEntry(EventTriggerType type, TriggerEvent::Callback fn);
