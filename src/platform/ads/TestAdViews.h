@@ -25,11 +25,10 @@ class TestAdOverlay : public Behaviour {
     }
     void Update() override;
 
-    std::weak_ptr<TestAd> ad; ///< the ad on screen
+    std::weak_ptr<TestAd> ad;      ///< the ad on screen
+    Ref<GameObject> countdownText; ///< the rewarded ad's countdown label
 
   private:
-    friend struct TestAdViewBuilder;
-    Ref<GameObject> m_countdownText; ///< the rewarded countdown label, when the UI is there
     int m_shownSeconds = -1;
 };
 
