@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/Script.h"
+#include "autopilot/Autopilot.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneLoader.h"
@@ -98,7 +99,7 @@ int RunGame(const Options& o) {
             eng::Log::Error("Scene '" + start + "' couldn't be loaded: " + e.what());
             return kExitBadData;
         }
-        if (o.autopilot) eng::Log::Warning("--autopilot: no driver is built into this version yet");
+        if (o.autopilot) game::AddAutopilot(rt);
 
         // Headless runs end by frames, seconds, the script or the game; a bare headless run is capped
         // at ten virtual minutes so it can't run forever.
@@ -125,6 +126,10 @@ int RunGame(const Options& o) {
             rt.Frame();
         }
         if (exitCode == kExitOk && rt.quitRequested()) exitCode = rt.exitCode();
+        if (o.autopilot) {
+            const int driven = game::AutopilotEndOfRun(); // prints the result when no dialog has
+            if (exitCode == kExitOk) exitCode = driven;
+        }
     }
 
     if (o.dumpPrefs) std::printf("%s\n", store.Dump().dump(2).c_str());

@@ -60,20 +60,22 @@ class RoadWorld {
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
-    /// Puts the scenes in the build list (after the Runtime exists).
+    /// Puts the scenes in the build list (after the Runtime exists). The level is also registered as
+    /// "BeginnerLevels" (level 0 of the pack's rewards and best times), for runs that check those.
     void Register() const {
         eng::SceneManager::RegisterSceneText("RoadGarage", R"({"objects": [{"name": "GarageRoot"}]})");
         eng::SceneManager::RegisterSceneText("RoadLevel", sceneText);
+        eng::SceneManager::RegisterSceneText("BeginnerLevels", sceneText);
         auto list = eng::SceneManager::BuildList();
-        for (const char* name : {"RoadGarage", "RoadLevel"})
+        for (const char* name : {"RoadGarage", "RoadLevel", "BeginnerLevels"})
             if (eng::SceneManager::BuildIndexOf(name) < 0) list.push_back(name);
         eng::SceneManager::SetBuildList(list);
     }
     /// Enters level `levelId` as the level menu does.
-    void Enter(eng::Runtime& rt, int levelId) const {
+    void Enter(eng::Runtime& rt, int levelId, const std::string& scene = "RoadLevel") const {
         eng::Prefs::SetInt("LevelID", levelId);
         eng::Prefs::SetString("From", "Home");
-        rt.LoadSceneNow("RoadLevel", eng::SceneManager::BuildIndexOf("RoadLevel"));
+        rt.LoadSceneNow(scene, eng::SceneManager::BuildIndexOf(scene));
     }
 
     std::filesystem::path dir;

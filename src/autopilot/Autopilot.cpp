@@ -1,0 +1,342 @@
+#include "autopilot/Autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "flow/LevelLoader.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/WheelCollider.h"
+#include "platform/store/Prefs.h"
+#include "platform/ui/Text.h"
+#include "state/Keys.h"
+#include "vehicle/InputSystem.h"
+#include "vehicle/VehicleController2017.h"
+
+namespace game {
+
+REGISTER_COMPONENT(Autopilot)
+
+using eng::Vector3;
+
+void Autopilot::Fields(eng::FieldVisitor& v) {
+    v("lateralGrip", lateralGrip);
+    v("braking", braking);
+    v("topSpeed", topSpeed);
+    v("lookAhead", lookAhead);
+    v("lookAheadPerSpeed", lookAheadPerSpeed);
+    v("maxLookAhead", maxLookAhead);
+    v("wheelBase", wheelBase);
+    v("steerGain", steerGain);
+    v("useBoosts", useBoosts);
+}
+
+namespace {
+constexpr float kStuckSpeed = 1.0f;     ///< m/s: below it the car counts as stuck
+constexpr float kStuckSeconds = 2.0f;   ///< s stuck before backing off
+constexpr float kBackOffSeconds = 1.5f; ///< s of reverse
+constexpr float kLostDistance = 25.0f;  ///< m off the tracked point: search the whole route again
+} // namespace
+
+bool Autopilot::Attach() {
+    if (!m_input) m_input = eng::FindObjectOfType<InputSystem>();
+    if (!m_input || !m_input->Controller()) return false;
+    if (m_route.empty()) {
+        m_route = Road::Route();
+        if (m_route.empty()) {
+            if (!m_warned) eng::Log::Warning("Autopilot: no road to follow in this scene");
+            m_warned = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+void Autopilot::SetPedal(Pedal p) {
+    InputSystem& in = *m_input;
+    // With Keyboard controls a released pedal keeps its input: there is no coasting.
+    if (p == Pedal::Coast && in.controllType == InputType::Keyboard) p = Pedal::Forward;
+    if (p == m_pedal) return;
+    m_pedal = p;
+    switch (p) {
+    case Pedal::Forward:
+        if (in.IsReversing()) in.ToggleReversing();
+        in.Throttle();
+        break;
+    case Pedal::Coast:
+        in.ThrottleRelease();
+        if (in.IsReversing()) in.ToggleReversing();
+        break;
+    case Pedal::Brake:
+        if (!in.IsReversing()) in.ToggleReversing();
+        in.Throttle();
+        break;
+    case Pedal::None:
+        in.ThrottleRelease();
+        break;
+    }
+}
+
+void Autopilot::SetSteer(float wanted, float) {
+    InputSystem& in = *m_input;
+    // The arrows give full lock or nothing: pulse them so the share of full lock over the frames is
+    // the wanted one. Keyboard controls keep the last arrow, so they pulse between left and right.
+    const bool centreAllowed = in.controllType != InputType::Keyboard;
+    m_steerSum += std::clamp(wanted, -1.0f, 1.0f);
+    float out;
+    if (centreAllowed)
+        out = std::clamp(std::round(m_steerSum), -1.0f, 1.0f);
+    else
+        out = m_steerSum >= 0 ? 1.0f : -1.0f;
+    m_steerSum = std::clamp(m_steerSum - out, -2.0f, 2.0f);
+
+    const SteerKey key = out > 0 ? SteerKey::Right : out < 0 ? SteerKey::Left : SteerKey::Centre;
+    if (key == m_steer) return;
+    m_steer = key;
+    if (key == SteerKey::Centre)
+        in.SteerRelease();
+    else
+        in.Steer(key == SteerKey::Right);
+}
+
+float Autopilot::AllowedSpeed(float speed) const {
+    float v = topSpeed;
+    const float brake = std::max(0.5f, braking);
+    const float grip = std::max(0.5f, lateralGrip);
+    const float horizon = speed * speed / (2 * brake) + 40.0f;
+    for (float d = 0; d <= horizon; d += 4.0f) {
+        const float kappa = m_route.CurvatureAt(m_progress + d, 8.0f);
+        if (kappa < 1e-4f) continue;
+        const float bend = std::sqrt(grip / kappa);
+        v = std::min(v, std::sqrt(bend * bend + 2 * brake * d));
+    }
+    return v;
+}
+
+void Autopilot::Update() {
+    if (eng::Time::timeScale() == 0.0f) return; // paused, or the level is over
+    if (!Attach()) return;
+    InputSystem& in = *m_input;
+    VehicleController2017& car = *in.Controller();
+    eng::Transform& t = car.transform();
+    auto body = car.GetComponent<eng::Rigidbody>();
+    if (!body) return;
+    const float dt = eng::Time::deltaTime();
+
+    if (!m_started) {
+        m_started = true;
+        in.SetKeySteering(true); // the steering is held by this driver, not the on-screen wheel
+        SetPedal(Pedal::Forward);
+    }
+    m_drivingSeconds += dt;
+
+    // Where the car is on the route.
+    const Vector3 pos = t.position();
+    const Vector3 velocity = body->velocity();
+    const float speed = velocity.magnitude();
+    float s = m_route.Project(pos, m_progress, 20.0f + speed);
+    RoadSample here = m_route.SampleAt(s);
+    if (Vector3::Distance(here.point, pos) > kLostDistance) {
+        s = m_route.Project(pos);
+        here = m_route.SampleAt(s);
+    }
+    m_progress = s;
+    m_offset = Vector3::Dot(pos - here.point, here.right);
+    const float above = Vector3::Dot(pos - here.point, here.up);
+    if (!here.gap && above > -1.0f && above < 3.0f && here.width > 0)
+        m_worst = std::max(m_worst, std::fabs(m_offset) / (here.width * 0.5f));
+
+    // Steering: pure pursuit.
+    if (wheelBase <= 0) {
+        wheelBase = 2.6f;
+        if (car.Wheel_Colliders.size() >= 4 && car.Wheel_Colliders[0] && car.Wheel_Colliders[2]) {
+            const float wb = Vector3::Dot(car.Wheel_Colliders[0]->transform().position() -
+                                              car.Wheel_Colliders[2]->transform().position(),
+                                          t.forward());
+            if (wb > 0.5f && wb < 10.0f) wheelBase = wb;
+        }
+    }
+    const float ld =
+        std::clamp(lookAhead + lookAheadPerSpeed * speed, lookAhead, std::max(lookAhead, maxLookAhead));
+    const Vector3 aim = t.InverseTransformPoint(m_route.SampleAt(s + ld).point);
+    const float alpha = std::atan2(aim.x, aim.z);
+    const float reach = std::max(ld, std::sqrt(aim.x * aim.x + aim.z * aim.z));
+    const float wantDegrees = std::atan(2.0f * wheelBase * std::sin(alpha) / reach) * eng::kRad2Deg;
+    const float mph = car.speedMph();
+    const float lock = mph > 18.0f ? car.maxSteer * 18.0f / mph : car.maxSteer;
+    // Pulsed arrows turn the car less than a held wheel at the same average angle (the tyres are past
+    // their linear range at full lock): steer harder than the geometry says.
+    const float wanted = lock > 0 ? steerGain * wantDegrees / lock : 0.0f;
+
+    // Speed.
+    const float top = std::min(topSpeed, car.maxSpeed / VehicleController2017::kMsToMph);
+    m_target = std::min(top, AllowedSpeed(speed));
+
+    if (m_backOffTime > 0) {
+        m_backOffTime -= dt;
+        SetPedal(Pedal::Brake);
+        SetSteer(m_backOffSteer, lock);
+        return;
+    }
+    if (m_pedal == Pedal::Forward && speed < kStuckSpeed && m_drivingSeconds > 3.0f) {
+        m_stuckTime += dt;
+        if (m_stuckTime > kStuckSeconds) {
+            m_stuckTime = 0;
+            m_backOffTime = kBackOffSeconds;
+            m_backOffSteer = wanted > 0 ? -1.0f : 1.0f;
+            if (m_boosting) in.boost(false);
+            m_boosting = false;
+        }
+    } else {
+        m_stuckTime = 0;
+    }
+
+    SetSteer(wanted, lock);
+    if (speed < m_target - 0.5f)
+        SetPedal(Pedal::Forward);
+    else if (speed > m_target + 1.5f && speed > 5.0f)
+        SetPedal(Pedal::Brake);
+    else if (speed > m_target + 0.3f)
+        SetPedal(Pedal::Coast);
+
+    // Boosts on straights.
+    // A straight: the bends ahead allow a good deal more speed than the car has.
+    const bool straight = speed > 5.0f && m_target > speed + (m_boosting ? 3.0f : 8.0f) && speed < top - 3.0f;
+    if (m_boosting && (!straight || !in.IsBoosting())) {
+        if (in.IsBoosting()) in.boost(false);
+        m_boosting = false;
+    } else if (!m_boosting && useBoosts && straight && eng::Prefs::GetInt(keys::BoosterNo, 0) > 0) {
+        in.boost(true);
+        m_boosting = in.IsBoosting();
+        if (m_boosting) ++m_boosts;
+    }
+}
+
+// ---------------------------------------------------------------- the app's driver
+
+namespace {
+
+struct AutopilotRun {
+    bool on = false;
+    std::string scene;
+    int loads = 0; ///< level scene loads (the first, then one per lost life)
+    bool pending = false;
+    bool won = false;
+    std::string line;
+    std::optional<int> code;
+};
+AutopilotRun& Run() {
+    static AutopilotRun run;
+    return run;
+}
+
+std::string TextOf(eng::GameObject* o) {
+    if (!o) return "";
+    auto text = o->GetComponent<eng::Text>();
+    return text ? text->text : std::string();
+}
+
+std::string ResultLine(bool finished, const char* why) {
+    AutopilotRun& run = Run();
+    const std::string scene = eng::SceneManager::GetActiveScene().name;
+    const int level = eng::Prefs::GetInt(keys::LevelID, 0);
+    std::string clock = TextOf(eng::GameObject::Find("TimeDownTXT").get());
+    std::string runTime;
+    float driving = 0;
+    if (auto pilot = eng::FindObjectOfType<Autopilot>()) driving = pilot->drivingSeconds();
+    if (finished) {
+        if (auto loader = eng::FindObjectOfType<LevelLoader>(); loader && loader->successDialog) {
+            try {
+                runTime = TextOf(&loader->successDialog->child(0).child(1).child(0));
+            } catch (const std::exception&) {
+                // A dialog laid out differently: the driving time alone.
+            }
+        }
+    }
+    char buf[512];
+    std::snprintf(
+        buf, sizeof buf,
+        "autopilot: %s %s level %d%s: clock %s, run time %s, driving %.2f s, lives lost %d, coins %d",
+        finished ? "finished" : "not finished", scene.c_str(), level, why,
+        clock.empty() ? "-" : clock.c_str(), runTime.empty() ? "-" : runTime.c_str(),
+        static_cast<double>(driving), std::max(0, run.loads - 1), eng::Prefs::GetInt(keys::TotalCoins, 0));
+    return buf;
+}
+
+void Report(const std::string& line, int code) {
+    AutopilotRun& run = Run();
+    run.line = line;
+    run.code = code;
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    eng::Log::Info(line);
+}
+
+class AutopilotService : public eng::Subsystem {
+  public:
+    const char* name() const override { return "Autopilot"; }
+
+    void SceneLoaded(eng::Scene& scene) override { AttachTo(scene); }
+
+    static void AttachTo(eng::Scene& scene) {
+        AutopilotRun& run = Run();
+        if (run.scene == scene.name())
+            ++run.loads;
+        else {
+            run.scene = scene.name();
+            run.loads = 1;
+        }
+        auto& root = scene.AddRoot(std::make_unique<eng::GameObject>("Autopilot"));
+        root.AddComponent<Autopilot>();
+    }
+
+    void AfterLateUpdate() override {
+        AutopilotRun& run = Run();
+        if (run.code) return;
+        if (run.pending) {
+            // One frame after the dialog showed: its texts are written.
+            run.pending = false;
+            const bool won = run.won;
+            Report(ResultLine(won, won ? "" : " (game over)"), won ? 0 : kAutopilotNotFinished);
+            if (auto* rt = eng::Runtime::Current()) rt->Quit(*run.code);
+            return;
+        }
+        auto loader = eng::FindObjectOfType<LevelLoader>();
+        if (!loader) return;
+        const bool won = loader->successDialog && loader->successDialog->activeInHierarchy();
+        const bool lost = loader->failDialog && loader->failDialog->activeInHierarchy();
+        if (won || lost) {
+            run.pending = true;
+            run.won = won;
+        }
+    }
+};
+
+} // namespace
+
+void AddAutopilot(eng::Runtime& rt) {
+    AutopilotRun& run = Run();
+    run = AutopilotRun{};
+    run.on = true;
+    rt.AddSubsystem(std::make_unique<AutopilotService>());
+    if (eng::Scene* active = rt.activeScene()) AutopilotService::AttachTo(*active);
+}
+
+int AutopilotEndOfRun() {
+    AutopilotRun& run = Run();
+    if (!run.on) return 0;
+    if (!run.code) Report(ResultLine(false, " (the run ended before the level did)"), kAutopilotNotFinished);
+    return *run.code;
+}
+
+const std::string& AutopilotResultLine() {
+    return Run().line;
+}
+
+} // namespace game
