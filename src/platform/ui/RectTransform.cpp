@@ -11,7 +11,18 @@ namespace eng {
 REGISTER_COMPONENT(RectTransform)
 
 void RectTransform::Fields(FieldVisitor& v) {
+    const Vector3 p = localPosition();
+    const Quaternion r = localRotation();
+    const Vector3 s = localScale();
     Transform::Fields(v);
+    // Scene data (or a copy) gave the pose: that is the authored pose the first layout compares with.
+    // Visitors that only read the fields (copies' sources, dumps) change nothing here.
+    if (!(localPosition() == p) || !(localRotation() == r) || !(localScale() == s)) {
+        m_authoredLocal = localPosition();
+        m_authoredRotation = localRotation();
+        m_authoredScale = localScale();
+        m_authoredVersion = version();
+    }
     v("anchorMin", anchorMin);
     v("anchorMax", anchorMax);
     v("pivot", pivot);
@@ -93,10 +104,15 @@ void RectTransform::UpdateLayout() {
 
 void RectTransform::LayoutFrom(const Rect& parentRect) {
     const Vector3 lp = localPosition();
-    // Someone set the local position since the last layout (or the data gave only a position):
-    // take it as the new anchored position.
-    const bool external =
-        m_laidOut ? !(lp == m_writtenLocal) : (m_anchoredPosition == Vector2{} && (lp.x != 0 || lp.y != 0));
+    // Is the local position to become the anchored position? After a layout: when someone set it since
+    // (it differs from what layout wrote). Before the first layout: when code set it (the control
+    // layout does at start, whatever anchored position the data gave), or when the data gave only a
+    // local position.
+    bool external;
+    if (m_laidOut)
+        external = !(lp == m_writtenLocal);
+    else
+        external = MovedSinceAuthored() || (m_anchoredPosition == Vector2{} && (lp.x != 0 || lp.y != 0));
     const Vector2 boxMin{parentRect.x + parentRect.width * anchorMin.x,
                          parentRect.y + parentRect.height * anchorMin.y};
     const Vector2 boxMax{parentRect.x + parentRect.width * anchorMax.x,
@@ -110,6 +126,14 @@ void RectTransform::LayoutFrom(const Rect& parentRect) {
     m_writtenLocal = local;
     m_rect = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
     m_laidOut = true;
+}
+
+bool RectTransform::MovedSinceAuthored() const {
+    if (!(localPosition() == m_authoredLocal)) return true;
+    // Set to the authored value itself (e.g. back to the parent's pivot, (0, 0)): the transform was
+    // changed but its rotation and scale are as authored, so the change was to its position.
+    return version() != m_authoredVersion && localRotation() == m_authoredRotation &&
+           localScale() == m_authoredScale;
 }
 
 void RectTransform::LayoutAsRoot(Vector2 screenPixels, float scaleFactor) {

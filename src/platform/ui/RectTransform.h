@@ -13,7 +13,9 @@
 //   rect            = (−pivot × size, size) in the object's own local units
 // `anchoredPosition` is what layout keeps when the parent changes size (a corner-anchored button stays
 // in its corner on a 4:3 window). Setting the local position (SetLocalPosition, as the game's control
-// layout does) is honoured too: the next layout turns it back into an anchored position.
+// layout does) is honoured too: the next layout turns it back into an anchored position. That holds
+// before the first layout as well: a local position set in code (at Awake or Start) wins over the
+// anchored position the data gave; a data entry with only a "position" is taken as that position.
 #include <array>
 
 #include "platform/core/Transform.h"
@@ -79,10 +81,18 @@ class RectTransform : public Transform {
     void LayoutAsRoot(Vector2 screenPixels, float scaleFactor);
 
   private:
+    /// True when code set the local position since the data gave the pose (before the first layout).
+    bool MovedSinceAuthored() const;
+
     Vector2 m_anchoredPosition;
     Rect m_rect;
     Vector3 m_writtenLocal; ///< the local position layout last wrote
     bool m_laidOut = false;
+    // The pose as the data (or a copy) gave it, and the transform's change count then.
+    Vector3 m_authoredLocal;
+    Quaternion m_authoredRotation;
+    Vector3 m_authoredScale = Vector3::one();
+    uint64_t m_authoredVersion = 0;
 };
 
 /// A screen point from a UI world point (screen-space UI: the same pixels; no camera).
