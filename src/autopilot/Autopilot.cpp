@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "flow/LevelLoader.h"
@@ -131,6 +132,7 @@ void Autopilot::Update() {
 
     if (!m_started) {
         m_started = true;
+        m_trace = std::getenv("AUTOPILOT_TRACE") != nullptr;
         in.SetKeySteering(true); // the steering is held by this driver, not the on-screen wheel
         SetPedal(Pedal::Forward);
     }
@@ -198,6 +200,16 @@ void Autopilot::Update() {
     }
 
     SetSteer(wanted, lock);
+    if (m_trace && (m_traceClock += dt) >= 0.5f) {
+        m_traceClock = 0;
+        std::printf("autopilot trace: t %.1f s, at %.1f of %.1f m, %.1f m/s (want %.1f), offset %.2f m, "
+                    "height %.2f m, "
+                    "steer %.2f\n",
+                    static_cast<double>(m_drivingSeconds), static_cast<double>(s),
+                    static_cast<double>(m_route.length()), static_cast<double>(speed),
+                    static_cast<double>(m_target), static_cast<double>(m_offset), static_cast<double>(above),
+                    static_cast<double>(wanted));
+    }
     if (speed < m_target - 0.5f)
         SetPedal(Pedal::Forward);
     else if (speed > m_target + 1.5f && speed > 5.0f)

@@ -19,6 +19,7 @@
 //   reloads the scene; the new scene gets a new driver), and when the level-complete or game-over
 //   dialog of LevelLoader (`successDialog` / `failDialog`) shows, prints the result line and ends the
 //   run: exit code 0 when finished, kAutopilotNotFinished when not.
+// With the environment variable AUTOPILOT_TRACE set it prints where it is twice a second (tuning tracks).
 #include <optional>
 #include <string>
 
@@ -90,6 +91,8 @@ class Autopilot : public eng::Behaviour {
     Pedal m_pedal = Pedal::None;
     SteerKey m_steer = SteerKey::None;
     bool m_warned = false;
+    bool m_trace = false; ///< AUTOPILOT_TRACE set: a line every half second on stdout
+    float m_traceClock = 0;
 };
 
 /// Drives every level scene from now on (see above). Call once, after the first scene has loaded.
