@@ -44,8 +44,8 @@ struct RawEvent {
         TiltClear,
         PadAdded,   ///< id instance, code device index (-1: none to open)
         PadRemoved, ///< id instance
-        PadButton,  ///< id instance, code button, down
-        PadAxis,    ///< id instance, code axis, x value
+        PadButton,  ///< id instance (synthetic: id is a pad number, injected), code button, down
+        PadAxis,    ///< id instance (synthetic as above), code axis, x value
         PadSensor,  ///< id instance, x y z in g (device frame)
         AppPause,   ///< down: true paused
         FocusLost,
@@ -93,6 +93,7 @@ struct State {
     bool injectedTilt = false;
     Vector3 sensor{0, 0, -1};
     bool paused = false;
+    int32_t nextInjectedPad = -2; ///< instance ids of injected pads count down, clear of SDL's (>= 0)
 };
 
 State& S() {
@@ -284,6 +285,18 @@ Pad* FindPad(int64_t instance, bool create) {
     return &pads.back();
 }
 
+/// Pad number `index` for an injected event, connecting pads up to it; null for a bad number.
+Pad* InjectedPad(int64_t index) {
+    auto& s = S();
+    if (index < 0 || index >= kMaxPads) return nullptr;
+    while (static_cast<int64_t>(s.pads.size()) <= index) {
+        Pad p;
+        p.instance = s.nextInjectedPad--;
+        s.pads.push_back(p);
+    }
+    return &s.pads[static_cast<size_t>(index)];
+}
+
 void ClosePad(Pad& p) {
     if (p.handle) SDL_GameControllerClose(p.handle);
     p.handle = nullptr;
@@ -403,12 +416,12 @@ bool Apply(const RawEvent& e) {
         return true;
     }
     case RawEvent::PadButton: {
-        Pad* p = FindPad(e.id, true);
+        Pad* p = e.synthetic ? InjectedPad(e.id) : FindPad(e.id, true);
         if (!p || e.code < 0 || e.code >= kButtonCount) return true;
         return ApplyButton(p->buttons[e.code], e.down);
     }
     case RawEvent::PadAxis: {
-        Pad* p = FindPad(e.id, true);
+        Pad* p = e.synthetic ? InjectedPad(e.id) : FindPad(e.id, true);
         if (p && e.code >= 0 && e.code < kAxisCount) p->axes[e.code] = e.x;
         return true;
     }
@@ -690,6 +703,25 @@ void Input::InjectMouseMove(float x, float y) {
     RawEvent e{RawEvent::MouseMove};
     e.x = x;
     e.y = y;
+    Push(e);
+}
+
+void Input::InjectGamepadButton(GamepadButton button, bool down, int pad) {
+    RawEvent e{RawEvent::PadButton};
+    e.synthetic = true;
+    e.id = pad;
+    e.code = static_cast<int>(button);
+    e.down = down;
+    Push(e);
+}
+
+void Input::InjectGamepadAxis(GamepadAxis axis, float value, int pad) {
+    const bool trigger = axis == GamepadAxis::LeftTrigger || axis == GamepadAxis::RightTrigger;
+    RawEvent e{RawEvent::PadAxis};
+    e.synthetic = true;
+    e.id = pad;
+    e.code = static_cast<int>(axis);
+    e.x = std::isnan(value) ? 0.0f : std::clamp(value, trigger ? 0.0f : -1.0f, 1.0f);
     Push(e);
 }
 

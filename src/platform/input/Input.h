@@ -171,6 +171,12 @@ class Input {
     static void InjectMouseMove(float x, float y);
     /// Ends the injected tilt: the sensor or the keys drive `acceleration` again.
     static void ClearInjectedTilt();
+    /// Gamepad `pad` (0 .. 3, as GetGamepadButton's): a pad not connected yet is connected by the event
+    /// (with any lower-numbered pads missing, idle), as a real controller's first event would. Pads
+    /// from SDL connected later come after it. Other pad numbers are ignored.
+    static void InjectGamepadButton(GamepadButton button, bool down, int pad = 0);
+    /// Sticks -1 .. 1, triggers 0 .. 1 (clamped; NaN reads 0). No dead zone, as SDL's raw value.
+    static void InjectGamepadAxis(GamepadAxis axis, float value, int pad = 0);
 
     // --- plumbing -------------------------------------------------------------------------------------
     /// Takes one SDL event into the queue (the input subsystem subscribes this to the window).
