@@ -126,114 +126,52 @@ void Load(Core& core) {
 
 } // namespace detail
 
-namespace {
-template <class C>
-void RegisterWith(C& core, GameObject& owner) {
-    core.registered = true;
-    core.owner = Ref<GameObject>(&owner);
+// ---- every ad ----
+
+namespace detail {
+void AdObject::Register(GameObject& owner) {
+    auto& c = core<Core>();
+    c.registered = true;
+    c.owner = Ref<GameObject>(&owner);
 }
-} // namespace
+void AdObject::LoadAd() {
+    Load(core<Core>());
+}
+} // namespace detail
 
 // ---- AdView ----
 
 AdView::AdView(std::string placementId, AdSize size)
-    : m_core(std::make_shared<detail::AdViewCore>(std::move(placementId))), m_size(size),
-      AdViewDidLoad(m_core->AdViewDidLoad), AdViewDidFailWithError(m_core->AdViewDidFailWithError),
-      AdViewWillLogImpression(m_core->AdViewWillLogImpression), AdViewDidClick(m_core->AdViewDidClick) {}
-AdView::~AdView() {
-    m_core->Dispose();
-}
-void AdView::Register(GameObject& owner) {
-    RegisterWith(*m_core, owner);
-}
-void AdView::LoadAd() {
-    detail::Load(*m_core);
-}
-bool AdView::IsValid() const {
-    return !m_core->isDestroyed();
-}
+    : AdObject(std::make_shared<detail::AdViewCore>(std::move(placementId))), m_size(size),
+      AdViewDidLoad(core<detail::AdViewCore>().AdViewDidLoad),
+      AdViewDidFailWithError(core<detail::AdViewCore>().AdViewDidFailWithError),
+      AdViewWillLogImpression(core<detail::AdViewCore>().AdViewWillLogImpression),
+      AdViewDidClick(core<detail::AdViewCore>().AdViewDidClick) {}
 bool AdView::Show(AdPosition) {
-    return IsValid() && m_core->StartShow();
-}
-void AdView::Dispose() {
-    m_core->Dispose();
-}
-const std::string& AdView::placementId() const {
-    return m_core->unitId();
-}
-const ads::TestAd& AdView::ad() const {
-    return *m_core;
+    return IsValid() && testAd().StartShow();
 }
 
 // ---- InterstitialAd ----
 
 InterstitialAd::InterstitialAd(std::string placementId)
-    : m_core(std::make_shared<detail::InterstitialCore>(std::move(placementId))),
-      InterstitialAdDidLoad(m_core->InterstitialAdDidLoad),
-      InterstitialAdDidFailWithError(m_core->InterstitialAdDidFailWithError),
-      InterstitialAdWillLogImpression(m_core->InterstitialAdWillLogImpression),
-      InterstitialAdDidClick(m_core->InterstitialAdDidClick),
-      InterstitialAdDidClose(m_core->InterstitialAdDidClose) {}
-InterstitialAd::~InterstitialAd() {
-    m_core->Dispose();
-}
-void InterstitialAd::Register(GameObject& owner) {
-    RegisterWith(*m_core, owner);
-}
-void InterstitialAd::LoadAd() {
-    detail::Load(*m_core);
-}
-bool InterstitialAd::IsValid() const {
-    return !m_core->isDestroyed();
-}
-bool InterstitialAd::Show() {
-    return m_core->StartShow();
-}
-void InterstitialAd::Dispose() {
-    m_core->Dispose();
-}
-const std::string& InterstitialAd::placementId() const {
-    return m_core->unitId();
-}
-const ads::TestAd& InterstitialAd::ad() const {
-    return *m_core;
-}
+    : AdObject(std::make_shared<detail::InterstitialCore>(std::move(placementId))),
+      InterstitialAdDidLoad(core<detail::InterstitialCore>().InterstitialAdDidLoad),
+      InterstitialAdDidFailWithError(core<detail::InterstitialCore>().InterstitialAdDidFailWithError),
+      InterstitialAdWillLogImpression(core<detail::InterstitialCore>().InterstitialAdWillLogImpression),
+      InterstitialAdDidClick(core<detail::InterstitialCore>().InterstitialAdDidClick),
+      InterstitialAdDidClose(core<detail::InterstitialCore>().InterstitialAdDidClose) {}
 
 // ---- RewardedVideoAd ----
 
 RewardedVideoAd::RewardedVideoAd(std::string placementId)
-    : m_core(std::make_shared<detail::RewardedVideoCore>(std::move(placementId))),
-      RewardedVideoAdDidLoad(m_core->RewardedVideoAdDidLoad),
-      RewardedVideoAdDidFailWithError(m_core->RewardedVideoAdDidFailWithError),
-      RewardedVideoAdWillLogImpression(m_core->RewardedVideoAdWillLogImpression),
-      RewardedVideoAdDidClick(m_core->RewardedVideoAdDidClick),
-      RewardedVideoAdComplete(m_core->RewardedVideoAdComplete),
-      RewardedVideoAdDidSucceed(m_core->RewardedVideoAdDidSucceed),
-      RewardedVideoAdDidFail(m_core->RewardedVideoAdDidFail),
-      RewardedVideoAdDidClose(m_core->RewardedVideoAdDidClose) {}
-RewardedVideoAd::~RewardedVideoAd() {
-    m_core->Dispose();
-}
-void RewardedVideoAd::Register(GameObject& owner) {
-    RegisterWith(*m_core, owner);
-}
-void RewardedVideoAd::LoadAd() {
-    detail::Load(*m_core);
-}
-bool RewardedVideoAd::IsValid() const {
-    return !m_core->isDestroyed();
-}
-bool RewardedVideoAd::Show() {
-    return m_core->StartShow();
-}
-void RewardedVideoAd::Dispose() {
-    m_core->Dispose();
-}
-const std::string& RewardedVideoAd::placementId() const {
-    return m_core->unitId();
-}
-const ads::TestAd& RewardedVideoAd::ad() const {
-    return *m_core;
-}
+    : AdObject(std::make_shared<detail::RewardedVideoCore>(std::move(placementId))),
+      RewardedVideoAdDidLoad(core<detail::RewardedVideoCore>().RewardedVideoAdDidLoad),
+      RewardedVideoAdDidFailWithError(core<detail::RewardedVideoCore>().RewardedVideoAdDidFailWithError),
+      RewardedVideoAdWillLogImpression(core<detail::RewardedVideoCore>().RewardedVideoAdWillLogImpression),
+      RewardedVideoAdDidClick(core<detail::RewardedVideoCore>().RewardedVideoAdDidClick),
+      RewardedVideoAdComplete(core<detail::RewardedVideoCore>().RewardedVideoAdComplete),
+      RewardedVideoAdDidSucceed(core<detail::RewardedVideoCore>().RewardedVideoAdDidSucceed),
+      RewardedVideoAdDidFail(core<detail::RewardedVideoCore>().RewardedVideoAdDidFail),
+      RewardedVideoAdDidClose(core<detail::RewardedVideoCore>().RewardedVideoAdDidClose) {}
 
 } // namespace eng::audience

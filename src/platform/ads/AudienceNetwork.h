@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/ads/AdEvent.h"
+#include "platform/ads/AdHandle.h"
 #include "platform/ads/TestNetwork.h"
 #include "platform/core/Object.h"
 
@@ -34,31 +35,36 @@ enum class AdSize { BANNER_HEIGHT_50, BANNER_HEIGHT_90, RECTANGLE_HEIGHT_250 };
 enum class AdPosition { CUSTOM, TOP, BOTTOM };
 
 namespace detail {
+struct Core;
 struct AdViewCore;
 struct InterstitialCore;
 struct RewardedVideoCore;
-} // namespace detail
 
-class AdView {
+/// What every ad of this SDK does alike: registration with its object, load, validity, disposal and
+/// its placement.
+class AdObject : public ads::AdHandle {
   public:
-    AdView(std::string placementId, AdSize size);
-    ~AdView();
-    AdView(const AdView&) = delete;
-    AdView& operator=(const AdView&) = delete;
-
     void Register(GameObject& owner);
     void LoadAd();
     /// Not disposed.
-    bool IsValid() const;
+    bool IsValid() const { return !ad().isDestroyed(); }
+    void Dispose() { testAd().Dispose(); }
+    const std::string& placementId() const { return ad().unitId(); }
+
+  protected:
+    using AdHandle::AdHandle;
+};
+} // namespace detail
+
+class AdView : public detail::AdObject {
+  public:
+    AdView(std::string placementId, AdSize size);
+
     /// Puts the banner on screen at `position`; false when it is not valid.
     bool Show(AdPosition position);
-    void Dispose();
     AdSize size() const { return m_size; }
-    const std::string& placementId() const;
-    const ads::TestAd& ad() const;
 
   private:
-    std::shared_ptr<detail::AdViewCore> m_core;
     AdSize m_size;
 
   public:
@@ -68,26 +74,13 @@ class AdView {
     AdEvent<>& AdViewDidClick;
 };
 
-class InterstitialAd {
+class InterstitialAd : public detail::AdObject {
   public:
     explicit InterstitialAd(std::string placementId);
-    ~InterstitialAd();
-    InterstitialAd(const InterstitialAd&) = delete;
-    InterstitialAd& operator=(const InterstitialAd&) = delete;
 
-    void Register(GameObject& owner);
-    void LoadAd();
-    bool IsValid() const;
     /// Shows a loaded ad; false when it is not loaded (or not valid).
-    bool Show();
-    void Dispose();
-    const std::string& placementId() const;
-    const ads::TestAd& ad() const;
+    bool Show() { return testAd().StartShow(); }
 
-  private:
-    std::shared_ptr<detail::InterstitialCore> m_core;
-
-  public:
     AdEvent<>& InterstitialAdDidLoad;
     AdEvent<const std::string&>& InterstitialAdDidFailWithError;
     AdEvent<>& InterstitialAdWillLogImpression;
@@ -95,25 +88,12 @@ class InterstitialAd {
     AdEvent<>& InterstitialAdDidClose;
 };
 
-class RewardedVideoAd {
+class RewardedVideoAd : public detail::AdObject {
   public:
     explicit RewardedVideoAd(std::string placementId);
-    ~RewardedVideoAd();
-    RewardedVideoAd(const RewardedVideoAd&) = delete;
-    RewardedVideoAd& operator=(const RewardedVideoAd&) = delete;
 
-    void Register(GameObject& owner);
-    void LoadAd();
-    bool IsValid() const;
-    bool Show();
-    void Dispose();
-    const std::string& placementId() const;
-    const ads::TestAd& ad() const;
+    bool Show() { return testAd().StartShow(); }
 
-  private:
-    std::shared_ptr<detail::RewardedVideoCore> m_core;
-
-  public:
     AdEvent<>& RewardedVideoAdDidLoad;
     AdEvent<const std::string&>& RewardedVideoAdDidFailWithError;
     AdEvent<>& RewardedVideoAdWillLogImpression;

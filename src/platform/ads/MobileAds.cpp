@@ -141,91 +141,41 @@ std::shared_ptr<Texture2D> Swatch(int size, Color fill) {
 // ---- BannerView ----
 
 BannerView::BannerView(std::string adUnitId, AdSize size, AdPosition position)
-    : m_core(std::make_shared<detail::BannerCore>(std::move(adUnitId))), m_size(size), m_position(position),
-      OnAdLoaded(m_core->OnAdLoaded), OnAdFailedToLoad(m_core->OnAdFailedToLoad),
-      OnAdOpening(m_core->OnAdOpening), OnAdClosed(m_core->OnAdClosed),
-      OnAdLeavingApplication(m_core->OnAdLeavingApplication) {}
-BannerView::~BannerView() {
-    m_core->Dispose();
-}
-void BannerView::LoadAd(const AdRequest& request) {
-    m_core->StartLoad(request.testDevices);
-}
+    : AdObject(std::make_shared<detail::BannerCore>(std::move(adUnitId))), m_size(size), m_position(position),
+      OnAdLoaded(core<detail::BannerCore>().OnAdLoaded),
+      OnAdFailedToLoad(core<detail::BannerCore>().OnAdFailedToLoad),
+      OnAdOpening(core<detail::BannerCore>().OnAdOpening), OnAdClosed(core<detail::BannerCore>().OnAdClosed),
+      OnAdLeavingApplication(core<detail::BannerCore>().OnAdLeavingApplication) {}
 void BannerView::Show() {
-    m_core->StartShow();
+    testAd().StartShow();
 }
 void BannerView::Hide() {
-    m_core->Hide();
-}
-void BannerView::Destroy() {
-    m_core->Dispose();
+    testAd().Hide();
 }
 bool BannerView::IsVisible() const {
-    return m_core->wantsVisible() && m_core->isLoaded();
-}
-const std::string& BannerView::adUnitId() const {
-    return m_core->unitId();
-}
-const ads::TestAd& BannerView::ad() const {
-    return *m_core;
+    return ad().wantsVisible() && ad().isLoaded();
 }
 
 // ---- InterstitialAd ----
 
 InterstitialAd::InterstitialAd(std::string adUnitId)
-    : m_core(std::make_shared<detail::InterstitialCore>(std::move(adUnitId))), OnAdLoaded(m_core->OnAdLoaded),
-      OnAdFailedToLoad(m_core->OnAdFailedToLoad), OnAdOpening(m_core->OnAdOpening),
-      OnAdClosed(m_core->OnAdClosed), OnAdLeavingApplication(m_core->OnAdLeavingApplication) {}
-InterstitialAd::~InterstitialAd() {
-    m_core->Dispose();
-}
-void InterstitialAd::LoadAd(const AdRequest& request) {
-    m_core->StartLoad(request.testDevices);
-}
-bool InterstitialAd::IsLoaded() const {
-    return m_core->isLoaded();
-}
-void InterstitialAd::Show() {
-    m_core->StartShow();
-}
-void InterstitialAd::Destroy() {
-    m_core->Dispose();
-}
-const std::string& InterstitialAd::adUnitId() const {
-    return m_core->unitId();
-}
-const ads::TestAd& InterstitialAd::ad() const {
-    return *m_core;
-}
+    : AdObject(std::make_shared<detail::InterstitialCore>(std::move(adUnitId))),
+      OnAdLoaded(core<detail::InterstitialCore>().OnAdLoaded),
+      OnAdFailedToLoad(core<detail::InterstitialCore>().OnAdFailedToLoad),
+      OnAdOpening(core<detail::InterstitialCore>().OnAdOpening),
+      OnAdClosed(core<detail::InterstitialCore>().OnAdClosed),
+      OnAdLeavingApplication(core<detail::InterstitialCore>().OnAdLeavingApplication) {}
 
 // ---- RewardedAd ----
 
 RewardedAd::RewardedAd(std::string adUnitId)
-    : m_core(std::make_shared<detail::RewardedCore>(std::move(adUnitId))), OnAdLoaded(m_core->OnAdLoaded),
-      OnAdFailedToLoad(m_core->OnAdFailedToLoad), OnAdFailedToShow(m_core->OnAdFailedToShow),
-      OnAdOpening(m_core->OnAdOpening), OnUserEarnedReward(m_core->OnUserEarnedReward),
-      OnAdClosed(m_core->OnAdClosed) {}
-RewardedAd::~RewardedAd() {
-    m_core->Dispose();
-}
-void RewardedAd::LoadAd(const AdRequest& request) {
-    m_core->StartLoad(request.testDevices);
-}
-bool RewardedAd::IsLoaded() const {
-    return m_core->isLoaded();
-}
-void RewardedAd::Show() {
-    m_core->StartShow(); // a rewarded ad that can't show reports OnAdFailedToShow
-}
-void RewardedAd::Destroy() {
-    m_core->Dispose();
-}
-const std::string& RewardedAd::adUnitId() const {
-    return m_core->unitId();
-}
-const ads::TestAd& RewardedAd::ad() const {
-    return *m_core;
-}
+    : AdObject(std::make_shared<detail::RewardedCore>(std::move(adUnitId))),
+      OnAdLoaded(core<detail::RewardedCore>().OnAdLoaded),
+      OnAdFailedToLoad(core<detail::RewardedCore>().OnAdFailedToLoad),
+      OnAdFailedToShow(core<detail::RewardedCore>().OnAdFailedToShow),
+      OnAdOpening(core<detail::RewardedCore>().OnAdOpening),
+      OnUserEarnedReward(core<detail::RewardedCore>().OnUserEarnedReward),
+      OnAdClosed(core<detail::RewardedCore>().OnAdClosed) {}
 
 // ---- native ---
 
@@ -243,21 +193,10 @@ bool UnifiedNativeAd::Register(NativeAsset asset, GameObject* view) {
 }
 
 AdLoader::AdLoader(std::string adUnitId, bool unifiedNative)
-    : m_core(std::make_shared<detail::NativeLoaderCore>(std::move(adUnitId))),
-      OnUnifiedNativeAdLoaded(m_core->OnUnifiedNativeAdLoaded), OnAdFailedToLoad(m_core->OnAdFailedToLoad) {
-    m_core->unified = unifiedNative;
-}
-AdLoader::~AdLoader() {
-    m_core->Dispose();
-}
-void AdLoader::LoadAd(const AdRequest& request) {
-    m_core->StartLoad(request.testDevices);
-}
-const std::string& AdLoader::adUnitId() const {
-    return m_core->unitId();
-}
-const ads::TestAd& AdLoader::ad() const {
-    return *m_core;
+    : AdObject(std::make_shared<detail::NativeLoaderCore>(std::move(adUnitId))),
+      OnUnifiedNativeAdLoaded(core<detail::NativeLoaderCore>().OnUnifiedNativeAdLoaded),
+      OnAdFailedToLoad(core<detail::NativeLoaderCore>().OnAdFailedToLoad) {
+    core<detail::NativeLoaderCore>().unified = unifiedNative;
 }
 
 } // namespace eng::mobileads

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/ads/AdEvent.h"
+#include "platform/ads/AdHandle.h"
 #include "platform/ads/TestNetwork.h"
 #include "platform/core/Object.h"
 
@@ -79,6 +80,17 @@ struct BannerCore;
 struct InterstitialCore;
 struct RewardedCore;
 struct NativeLoaderCore;
+
+/// What every ad object of this plug-in does alike: load with a request, destroy, name its unit.
+class AdObject : public ads::AdHandle {
+  public:
+    void LoadAd(const AdRequest& request) { testAd().StartLoad(request.testDevices); }
+    void Destroy() { testAd().Dispose(); }
+    const std::string& adUnitId() const { return ad().unitId(); }
+
+  protected:
+    using AdHandle::AdHandle;
+};
 } // namespace detail
 
 class MobileAds {
@@ -91,26 +103,18 @@ class MobileAds {
     static inline bool s_pauseOnBackground = false;
 };
 
-class BannerView {
+class BannerView : public detail::AdObject {
   public:
     BannerView(std::string adUnitId, AdSize size, AdPosition position);
-    ~BannerView();
-    BannerView(const BannerView&) = delete;
-    BannerView& operator=(const BannerView&) = delete;
 
-    void LoadAd(const AdRequest& request);
     void Show();
     void Hide();
-    void Destroy();
     /// On screen and filled.
     bool IsVisible() const;
     AdSize size() const { return m_size; }
     AdPosition position() const { return m_position; }
-    const std::string& adUnitId() const;
-    const ads::TestAd& ad() const;
 
   private:
-    std::shared_ptr<detail::BannerCore> m_core;
     AdSize m_size;
     AdPosition m_position;
 
@@ -122,25 +126,14 @@ class BannerView {
     AdEvent<>& OnAdLeavingApplication;
 };
 
-class InterstitialAd {
+class InterstitialAd : public detail::AdObject {
   public:
     explicit InterstitialAd(std::string adUnitId);
-    ~InterstitialAd();
-    InterstitialAd(const InterstitialAd&) = delete;
-    InterstitialAd& operator=(const InterstitialAd&) = delete;
 
-    void LoadAd(const AdRequest& request);
-    bool IsLoaded() const;
+    bool IsLoaded() const { return ad().isLoaded(); }
     /// Shows it when loaded; otherwise nothing happens.
-    void Show();
-    void Destroy();
-    const std::string& adUnitId() const;
-    const ads::TestAd& ad() const;
+    void Show() { testAd().StartShow(); }
 
-  private:
-    std::shared_ptr<detail::InterstitialCore> m_core;
-
-  public:
     AdEvent<>& OnAdLoaded;
     AdEvent<const AdFailedToLoadEventArgs&>& OnAdFailedToLoad;
     AdEvent<>& OnAdOpening;
@@ -148,25 +141,14 @@ class InterstitialAd {
     AdEvent<>& OnAdLeavingApplication;
 };
 
-class RewardedAd {
+class RewardedAd : public detail::AdObject {
   public:
     explicit RewardedAd(std::string adUnitId);
-    ~RewardedAd();
-    RewardedAd(const RewardedAd&) = delete;
-    RewardedAd& operator=(const RewardedAd&) = delete;
 
-    void LoadAd(const AdRequest& request);
-    bool IsLoaded() const;
+    bool IsLoaded() const { return ad().isLoaded(); }
     /// Shows it when loaded; otherwise OnAdFailedToShow follows.
-    void Show();
-    void Destroy();
-    const std::string& adUnitId() const;
-    const ads::TestAd& ad() const;
+    void Show() { testAd().StartShow(); }
 
-  private:
-    std::shared_ptr<detail::RewardedCore> m_core;
-
-  public:
     AdEvent<>& OnAdLoaded;
     AdEvent<const AdErrorEventArgs&>& OnAdFailedToLoad;
     AdEvent<const AdErrorEventArgs&>& OnAdFailedToShow;
@@ -216,7 +198,7 @@ struct UnifiedNativeAdEventArgs {
     std::shared_ptr<UnifiedNativeAd> nativeAd;
 };
 
-class AdLoader {
+class AdLoader : public detail::AdObject {
   public:
     class Builder {
       public:
@@ -233,18 +215,7 @@ class AdLoader {
     };
 
     AdLoader(std::string adUnitId, bool unifiedNative);
-    ~AdLoader();
-    AdLoader(const AdLoader&) = delete;
-    AdLoader& operator=(const AdLoader&) = delete;
 
-    void LoadAd(const AdRequest& request);
-    const std::string& adUnitId() const;
-    const ads::TestAd& ad() const;
-
-  private:
-    std::shared_ptr<detail::NativeLoaderCore> m_core;
-
-  public:
     AdEvent<const UnifiedNativeAdEventArgs&>& OnUnifiedNativeAdLoaded;
     AdEvent<const AdFailedToLoadEventArgs&>& OnAdFailedToLoad;
 };
