@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "ads/AdSettings.h"
 #include "garage/LevelSelect.h"
+#include "garage/MainUtility.h"
+#include "platform/core/Coroutine.h"
 #include "platform/core/Log.h"
 #include "platform/net/Http.h"
 #include "platform/store/Prefs.h"
@@ -72,6 +75,64 @@ void VideoOfferLayout::SetMessage(eng::GameObject& dialog, const std::string& te
     auto label = MessagePanel(dialog).child(0).GetComponent<eng::Text>();
     if (!label) throw std::runtime_error("the video offer's message has no Text");
     label->text = text;
+}
+
+namespace {
+
+eng::Routine WaitForVideo(VideoOffer offer) {
+    for (;;) {
+        eng::GameObject& dialog = *offer.LoadingbarDialog;
+        if (offer.interstitialLoaded()) {
+            VideoOfferLayout::ShowPanels(dialog, false, true, false);
+            co_return;
+        }
+        VideoOfferLayout::ShowPanels(dialog, true, false, false);
+        co_await eng::WaitForSeconds(0.5f);
+    }
+}
+
+eng::Routine CheckInternet(VideoOffer offer) {
+    eng::HttpOptions options;
+    options.timeoutSeconds = 10.0;
+    auto probe = eng::Http::Get(AdSettings::Current().videoProbeUrl, options);
+    offer.LoadingbarDialog->SetActive(true);
+    VideoOfferLayout::ShowOffer(*offer.LoadingbarDialog, offer.videoFor == "coin");
+    co_await probe;
+
+    eng::GameObject& dialog = *offer.LoadingbarDialog;
+    if (!probe->error().empty()) {
+        VideoOfferLayout::OfferPanel(dialog).SetActive(false);
+        VideoOfferLayout::MessagePanel(dialog).SetActive(false);
+        VideoOfferLayout::NoInternetPanel(dialog).SetActive(true);
+        co_return;
+    }
+    dialog.SetActive(true);
+    if (offer.interstitialLoaded()) {
+        // The hub's watch button shows this very interstitial; it shows the message panel while
+        // the ad opens.
+        VideoOfferLayout::SetMessage(dialog, "Please wait video not ready yet...");
+        VideoOfferLayout::ShowPanels(dialog, false, true, false);
+        if (auto hub = MainUtility::Instance) hub->dialogName = dialog.name();
+        offer.OuterObject->SetActive(false);
+        co_return;
+    }
+    VideoOfferLayout::ShowPanels(dialog, true, false, false);
+    VideoOfferLayout::MessagePanel(dialog).child(1).SetActive(true);
+    VideoOfferLayout::SetMessage(dialog, "No video ads available right now!\n");
+    offer.requestInterstitial();
+    offer.manager.StartCoroutine(WaitForVideo(offer), "WaitForVideo");
+}
+
+} // namespace
+
+void OpenVideoOffer(const VideoOffer& offer) {
+    auto& canvas = VideoOfferLayout::Canvas();
+    offer.MainCanvas = eng::Ref<eng::GameObject>(&canvas);
+    offer.LoadingbarDialog = eng::Ref<eng::GameObject>(&VideoOfferLayout::Dialog(canvas));
+    offer.OuterObject = eng::Ref<eng::GameObject>(&VideoOfferLayout::Outer(canvas));
+    offer.LoadingbarDialog->SetActive(false);
+    offer.OuterObject->SetActive(false);
+    offer.manager.StartCoroutine(CheckInternet(offer), "CheckInternet");
 }
 
 } // namespace game::adhelpers

@@ -1,8 +1,14 @@
 #pragma once
 // Rules both ad managers share: the video reward, the start of a level that waits for an
-// interstitial, the blocking online test, and the child layout of the garage's video offer dialog.
+// interstitial, the blocking online test, the garage's video offer dialog (its child layout and its
+// routines), and the ads kept alive while on screen.
+#include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 
 namespace game::adhelpers {
@@ -35,5 +41,28 @@ struct VideoOfferLayout {
     static void ShowOffer(eng::GameObject& dialog, bool coin);
     static void SetMessage(eng::GameObject& dialog, const std::string& text);
 };
+
+/// The video offer as both managers run it (their CheckVideo): the manager's dialog fields and what
+/// the video pays, whether its interstitial is ready and how it asks for a new one. The references
+/// are the manager's own members; the routines run on the manager and end with it.
+struct VideoOffer {
+    eng::Behaviour& manager;
+    eng::Ref<eng::GameObject>& MainCanvas;
+    eng::Ref<eng::GameObject>& LoadingbarDialog;
+    eng::Ref<eng::GameObject>& OuterObject;
+    const std::string& videoFor;
+    std::function<bool()> interstitialLoaded;
+    std::function<void()> requestInterstitial;
+};
+/// Looks up the dialog's objects, hides the dialog and OuterObject, and starts the check routine
+/// ("CheckInternet", which may start "WaitForVideo") on the manager.
+void OpenVideoOffer(const VideoOffer& offer);
+
+/// Keeps an ad that is on screen alive until it closes, and drops the ones that have.
+template <class Ad>
+void Retire(std::shared_ptr<Ad>& current, std::vector<std::shared_ptr<Ad>>& shown) {
+    std::erase_if(shown, [](auto& ad) { return !ad->ad().isShowing(); });
+    if (current && current->ad().isShowing()) shown.push_back(current);
+}
 
 } // namespace game::adhelpers

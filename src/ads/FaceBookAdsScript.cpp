@@ -9,23 +9,12 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/SingleInstance.h"
-#include "platform/net/Http.h"
 
 namespace game {
 
 using namespace eng::audience;
-using adhelpers::VideoOfferLayout;
 
 REGISTER_COMPONENT(FaceBookAdsScript)
-
-namespace {
-/// Keeps an ad that is on screen alive until it closes, and drops the ones that have.
-template <class Ad>
-void Retire(std::shared_ptr<Ad>& current, std::vector<std::shared_ptr<Ad>>& shown) {
-    std::erase_if(shown, [](auto& ad) { return !ad->ad().isShowing(); });
-    if (current && current->ad().isShowing()) shown.push_back(current);
-}
-} // namespace
 
 void FaceBookAdsScript::Awake() {
     m_isInstance = eng::ClaimSingleInstance(Instance, *this);
@@ -76,7 +65,7 @@ void FaceBookAdsScript::Destry_Banner() {
 // ---- interstitial ----
 
 void FaceBookAdsScript::LoadInterstitial() {
-    Retire(interstitialAd, m_shownInterstitials);
+    adhelpers::Retire(interstitialAd, m_shownInterstitials);
     interstitialAd = std::make_shared<InterstitialAd>(InterstitialId);
     interstitialAd->Register(gameObject());
     interstitialAd->InterstitialAdDidLoad += [this] {
@@ -121,7 +110,7 @@ void FaceBookAdsScript::ShowInterstitial() {
 // ---- rewarded video ----
 
 void FaceBookAdsScript::LoadRewardedVideo() {
-    Retire(rewardedVideoAd, m_shownVideos);
+    adhelpers::Retire(rewardedVideoAd, m_shownVideos);
     rewardedVideoAd = std::make_shared<RewardedVideoAd>(RewardedId);
     rewardedVideoAd->Register(gameObject());
     rewardedVideoAd->RewardedVideoAdDidLoad += [this] {
@@ -164,56 +153,8 @@ void FaceBookAdsScript::ShowRewardedVideo() {
 // ---- video offer ----
 
 void FaceBookAdsScript::CheckVideo() {
-    auto& canvas = VideoOfferLayout::Canvas();
-    MainCanvas = eng::Ref<eng::GameObject>(&canvas);
-    LoadingbarDialog = eng::Ref<eng::GameObject>(&VideoOfferLayout::Dialog(canvas));
-    OuterObject = eng::Ref<eng::GameObject>(&VideoOfferLayout::Outer(canvas));
-    LoadingbarDialog->SetActive(false);
-    OuterObject->SetActive(false);
-    StartCoroutine(CheckInternet(), "CheckInternet");
-}
-
-eng::Routine FaceBookAdsScript::CheckInternet() {
-    eng::HttpOptions options;
-    options.timeoutSeconds = 10.0;
-    auto probe = eng::Http::Get(AdSettings::Current().videoProbeUrl, options);
-    LoadingbarDialog->SetActive(true);
-    VideoOfferLayout::ShowOffer(*LoadingbarDialog, videoFor == "coin");
-    co_await probe;
-
-    eng::GameObject& dialog = *LoadingbarDialog;
-    if (!probe->error().empty()) {
-        VideoOfferLayout::OfferPanel(dialog).SetActive(false);
-        VideoOfferLayout::MessagePanel(dialog).SetActive(false);
-        VideoOfferLayout::NoInternetPanel(dialog).SetActive(true);
-        co_return;
-    }
-    dialog.SetActive(true);
-    if (isInterstitialLoaded) {
-        // The hub's watch button shows this very interstitial.
-        VideoOfferLayout::SetMessage(dialog, "Please wait video not ready yet...");
-        VideoOfferLayout::ShowPanels(dialog, false, true, false);
-        if (auto hub = MainUtility::Instance) hub->dialogName = dialog.name();
-        OuterObject->SetActive(false);
-        co_return;
-    }
-    VideoOfferLayout::ShowPanels(dialog, true, false, false);
-    VideoOfferLayout::MessagePanel(dialog).child(1).SetActive(true);
-    VideoOfferLayout::SetMessage(dialog, "No video ads available right now!\n");
-    LoadInterstitial();
-    StartCoroutine(WaitForVideo(), "WaitForVideo");
-}
-
-eng::Routine FaceBookAdsScript::WaitForVideo() {
-    for (;;) {
-        eng::GameObject& dialog = *LoadingbarDialog;
-        if (isInterstitialLoaded) {
-            VideoOfferLayout::ShowPanels(dialog, false, true, false);
-            co_return;
-        }
-        VideoOfferLayout::ShowPanels(dialog, true, false, false);
-        co_await eng::WaitForSeconds(0.5f);
-    }
+    adhelpers::OpenVideoOffer({*this, MainCanvas, LoadingbarDialog, OuterObject, videoFor,
+                               [this] { return isInterstitialLoaded; }, [this] { LoadInterstitial(); }});
 }
 
 bool FaceBookAdsScript::checkInternetConnection1() {

@@ -59,9 +59,6 @@ class FaceBookAdsScript : public eng::Behaviour {
     }
 
   private:
-    eng::Routine CheckInternet();
-    eng::Routine WaitForVideo();
-
     /// Ads replaced while on screen: they live until they close, so their close is still reported.
     std::vector<std::shared_ptr<eng::audience::InterstitialAd>> m_shownInterstitials;
     std::vector<std::shared_ptr<eng::audience::RewardedVideoAd>> m_shownVideos;

@@ -12,26 +12,17 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/SingleInstance.h"
-#include "platform/net/Http.h"
 #include "platform/ui/Text.h"
 
 namespace game {
 
 using namespace eng::mobileads;
-using adhelpers::VideoOfferLayout;
 
 REGISTER_COMPONENT(GoogleMobileAdsDemoScript)
 
 namespace {
 constexpr float kNativeRetryFirst = 1.0f; ///< s
 constexpr float kNativeRetryMax = 60.0f;  ///< s
-
-/// Keeps an ad that is on screen alive until it closes, and drops the ones that have.
-template <class Ad>
-void Retire(std::shared_ptr<Ad>& current, std::vector<std::shared_ptr<Ad>>& shown) {
-    std::erase_if(shown, [](auto& ad) { return !ad->ad().isShowing(); });
-    if (current && current->ad().isShowing()) shown.push_back(current);
-}
 } // namespace
 
 void GoogleMobileAdsDemoScript::Awake() {
@@ -92,7 +83,7 @@ void GoogleMobileAdsDemoScript::Destry_Banner() {
 void GoogleMobileAdsDemoScript::RequestInterstitial() {
     LogPrint("Interstital id ============== " + InterstitialId);
     if (InterstitialId.empty()) return;
-    Retire(interstitial, m_shownInterstitials);
+    adhelpers::Retire(interstitial, m_shownInterstitials);
     if (interstitial && !interstitial->ad().isShowing()) interstitial->Destroy();
     interstitial = std::make_shared<InterstitialAd>(InterstitialId);
     interstitial->OnAdLoaded += [] { eng::Log::Info("HandleInterstitialLoaded event received"); };
@@ -134,7 +125,7 @@ void GoogleMobileAdsDemoScript::ShowInterstitial() {
 void GoogleMobileAdsDemoScript::RequestRewardBasedVideo() {
     LogPrint("Rewarded id ============== " + RewardedId);
     if (RewardedId.empty()) return;
-    Retire(rewardedAd, m_shownRewarded);
+    adhelpers::Retire(rewardedAd, m_shownRewarded);
     rewardedAd = std::make_shared<RewardedAd>(RewardedId);
     rewardedAd->OnAdLoaded += [] { eng::Log::Info("HandleRewardBasedVideoLoaded event received"); };
     rewardedAd->OnAdFailedToLoad += [](const AdErrorEventArgs& e) {
@@ -228,56 +219,8 @@ AdRequest GoogleMobileAdsDemoScript::CreateAdRequest() {
 // ---- video offer ----
 
 void GoogleMobileAdsDemoScript::CheckVideo() {
-    auto& canvas = VideoOfferLayout::Canvas();
-    MainCanvas = eng::Ref<eng::GameObject>(&canvas);
-    LoadingbarDialog = eng::Ref<eng::GameObject>(&VideoOfferLayout::Dialog(canvas));
-    OuterObject = eng::Ref<eng::GameObject>(&VideoOfferLayout::Outer(canvas));
-    LoadingbarDialog->SetActive(false);
-    OuterObject->SetActive(false);
-    StartCoroutine(CheckInternet(), "CheckInternet");
-}
-
-eng::Routine GoogleMobileAdsDemoScript::CheckInternet() {
-    eng::HttpOptions options;
-    options.timeoutSeconds = 10.0;
-    auto probe = eng::Http::Get(AdSettings::Current().videoProbeUrl, options);
-    LoadingbarDialog->SetActive(true);
-    VideoOfferLayout::ShowOffer(*LoadingbarDialog, videoFor == "coin");
-    co_await probe;
-
-    eng::GameObject& dialog = *LoadingbarDialog;
-    if (!probe->error().empty()) {
-        VideoOfferLayout::OfferPanel(dialog).SetActive(false);
-        VideoOfferLayout::MessagePanel(dialog).SetActive(false);
-        VideoOfferLayout::NoInternetPanel(dialog).SetActive(true);
-        co_return;
-    }
-    dialog.SetActive(true);
-    if (InterstitialLoaded()) {
-        // The hub shows the message panel while the ad opens.
-        VideoOfferLayout::SetMessage(dialog, "Please wait video not ready yet...");
-        VideoOfferLayout::ShowPanels(dialog, false, true, false);
-        if (auto hub = MainUtility::Instance) hub->dialogName = dialog.name();
-        OuterObject->SetActive(false);
-        co_return;
-    }
-    VideoOfferLayout::ShowPanels(dialog, true, false, false);
-    VideoOfferLayout::MessagePanel(dialog).child(1).SetActive(true);
-    VideoOfferLayout::SetMessage(dialog, "No video ads available right now!\n");
-    RequestInterstitial();
-    StartCoroutine(WaitForVideo(), "WaitForVideo");
-}
-
-eng::Routine GoogleMobileAdsDemoScript::WaitForVideo() {
-    for (;;) {
-        eng::GameObject& dialog = *LoadingbarDialog;
-        if (InterstitialLoaded()) {
-            VideoOfferLayout::ShowPanels(dialog, false, true, false);
-            co_return;
-        }
-        VideoOfferLayout::ShowPanels(dialog, true, false, false);
-        co_await eng::WaitForSeconds(0.5f);
-    }
+    adhelpers::OpenVideoOffer({*this, MainCanvas, LoadingbarDialog, OuterObject, videoFor,
+                               [this] { return InterstitialLoaded(); }, [this] { RequestInterstitial(); }});
 }
 
 // ---- online test and log ----

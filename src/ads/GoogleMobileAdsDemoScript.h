@@ -82,8 +82,6 @@ class GoogleMobileAdsDemoScript : public eng::Behaviour {
     }
 
   private:
-    eng::Routine CheckInternet();
-    eng::Routine WaitForVideo();
     eng::Routine RetryNativeAd(float seconds);
     void PutNativeAdOnWallet();
 
