@@ -1,11 +1,13 @@
 #include "ads/AdHelpers.h"
 
 #include <algorithm>
+#include <sstream>
 #include <stdexcept>
 
 #include "ads/AdSettings.h"
 #include "garage/LevelSelect.h"
 #include "garage/MainUtility.h"
+#include "platform/ads/MobileAds.h"
 #include "platform/core/Coroutine.h"
 #include "platform/core/Log.h"
 #include "platform/net/Http.h"
@@ -75,6 +77,46 @@ void VideoOfferLayout::SetMessage(eng::GameObject& dialog, const std::string& te
     auto label = MessagePanel(dialog).child(0).GetComponent<eng::Text>();
     if (!label) throw std::runtime_error("the video offer's message has no Text");
     label->text = text;
+}
+
+void LogAdEvents(eng::mobileads::BannerView& ad) {
+    using namespace eng::mobileads;
+    ad.OnAdLoaded += [] { eng::Log::Info("HandleAdLoaded event received"); };
+    ad.OnAdFailedToLoad += [](const AdFailedToLoadEventArgs& e) {
+        eng::Log::Info("HandleFailedToReceiveAd event received with message: " + e.Message);
+    };
+    ad.OnAdOpening += [] { eng::Log::Info("HandleAdOpened event received"); };
+    ad.OnAdClosed += [] { eng::Log::Info("HandleAdClosed event received"); };
+    ad.OnAdLeavingApplication += [] { eng::Log::Info("HandleAdLeftApplication event received"); };
+}
+
+void LogAdEvents(eng::mobileads::InterstitialAd& ad) {
+    using namespace eng::mobileads;
+    ad.OnAdLoaded += [] { eng::Log::Info("HandleInterstitialLoaded event received"); };
+    ad.OnAdFailedToLoad += [](const AdFailedToLoadEventArgs& e) {
+        eng::Log::Info("HandleInterstitialFailedToLoad event received with message: " + e.Message);
+    };
+    ad.OnAdOpening += [] { eng::Log::Info("HandleInterstitialOpened event received"); };
+    ad.OnAdClosed += [] { eng::Log::Info("HandleInterstitialClosed event received"); };
+    ad.OnAdLeavingApplication += [] { eng::Log::Info("HandleInterstitialLeftApplication event received"); };
+}
+
+void LogAdEvents(eng::mobileads::RewardedAd& ad) {
+    using namespace eng::mobileads;
+    ad.OnAdLoaded += [] { eng::Log::Info("HandleRewardBasedVideoLoaded event received"); };
+    ad.OnAdFailedToLoad += [](const AdErrorEventArgs& e) {
+        eng::Log::Info("HandleRewardBasedVideoFailedToLoad event received with message: " + e.Message);
+    };
+    ad.OnAdFailedToShow += [](const AdErrorEventArgs& e) {
+        eng::Log::Info("HandleRewardedAdFailedToShow event received with message: " + e.Message);
+    };
+    ad.OnAdOpening += [] { eng::Log::Info("HandleRewardBasedVideoOpened event received"); };
+    ad.OnUserEarnedReward += [](const Reward& r) {
+        std::ostringstream amount;
+        amount << r.Amount;
+        eng::Log::Info("HandleRewardBasedVideoRewarded event received for " + amount.str() + " " + r.Type);
+    };
+    ad.OnAdClosed += [] { eng::Log::Info("HandleRewardBasedVideoClosed event received"); };
 }
 
 namespace {

@@ -11,6 +11,12 @@
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 
+namespace eng::mobileads {
+class BannerView;
+class InterstitialAd;
+class RewardedAd;
+} // namespace eng::mobileads
+
 namespace game::adhelpers {
 
 /// Pays a watched video: "coin" adds 1000 to "TotalCoins" (and shows the balance on "CoinTXT" when it
@@ -57,6 +63,12 @@ struct VideoOffer {
 /// Looks up the dialog's objects, hides the dialog and OuterObject, and starts the check routine
 /// ("CheckInternet", which may start "WaitForVideo") on the manager.
 void OpenVideoOffer(const VideoOffer& offer);
+
+/// The first network's log line for each event of an ad ("Handle... event received"). A manager
+/// subscribes its own handlers first, so each line follows what the manager does on that event.
+void LogAdEvents(eng::mobileads::BannerView& ad);
+void LogAdEvents(eng::mobileads::InterstitialAd& ad);
+void LogAdEvents(eng::mobileads::RewardedAd& ad);
 
 /// Keeps an ad that is on screen alive until it closes, and drops the ones that have.
 template <class Ad>

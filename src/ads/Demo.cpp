@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <sstream>
 
+#include "ads/AdHelpers.h"
 #include "ads/AdSettings.h"
 #include "platform/core/Log.h"
 #include "platform/core/SingleInstance.h"
@@ -54,13 +54,7 @@ void Demo::RequestBanner() {
     bannerView = std::make_shared<BannerView>(
         BannerId, AdSize::GetPortraitAnchoredAdaptiveBannerAdSizeWithWidth(AdSize::FullWidth),
         AdPosition::Bottom);
-    bannerView->OnAdLoaded += [] { eng::Log::Info("HandleAdLoaded event received"); };
-    bannerView->OnAdFailedToLoad += [](const AdFailedToLoadEventArgs& e) {
-        eng::Log::Info("HandleFailedToReceiveAd event received with message: " + e.Message);
-    };
-    bannerView->OnAdOpening += [] { eng::Log::Info("HandleAdOpened event received"); };
-    bannerView->OnAdClosed += [] { eng::Log::Info("HandleAdClosed event received"); };
-    bannerView->OnAdLeavingApplication += [] { eng::Log::Info("HandleAdLeftApplication event received"); };
+    adhelpers::LogAdEvents(*bannerView);
     bannerView->Hide();
     bannerView->LoadAd(CreateAdRequest());
 }
@@ -76,17 +70,8 @@ void Demo::DestroyBanner_G() {
 void Demo::RequestInterstitial() {
     if (interstitial && !interstitial->ad().isShowing()) interstitial->Destroy();
     interstitial = std::make_shared<InterstitialAd>(InterstitialId);
-    interstitial->OnAdLoaded += [] { eng::Log::Info("HandleInterstitialLoaded event received"); };
-    interstitial->OnAdFailedToLoad += [](const AdFailedToLoadEventArgs& e) {
-        eng::Log::Info("HandleInterstitialFailedToLoad event received with message: " + e.Message);
-    };
-    interstitial->OnAdOpening += [] { eng::Log::Info("HandleInterstitialOpened event received"); };
-    interstitial->OnAdClosed += [this] {
-        RequestInterstitial();
-        eng::Log::Info("HandleInterstitialClosed event received");
-    };
-    interstitial->OnAdLeavingApplication +=
-        [] { eng::Log::Info("HandleInterstitialLeftApplication event received"); };
+    interstitial->OnAdClosed += [this] { RequestInterstitial(); };
+    adhelpers::LogAdEvents(*interstitial);
     interstitial->LoadAd(CreateAdRequest());
 }
 
@@ -99,26 +84,15 @@ void Demo::ShowInterstitial_G() {
 
 void Demo::RequestRewardBasedVideo() {
     rewardedAd = std::make_shared<RewardedAd>(RewardedId);
-    rewardedAd->OnAdLoaded += [] { eng::Log::Info("HandleRewardBasedVideoLoaded event received"); };
-    rewardedAd->OnAdFailedToLoad += [](const AdErrorEventArgs& e) {
-        eng::Log::Info("HandleRewardBasedVideoFailedToLoad event received with message: " + e.Message);
-    };
-    rewardedAd->OnAdFailedToShow += [](const AdErrorEventArgs& e) {
-        eng::Log::Info("HandleRewardedAdFailedToShow event received with message: " + e.Message);
-    };
-    rewardedAd->OnAdOpening += [] { eng::Log::Info("HandleRewardBasedVideoOpened event received"); };
-    rewardedAd->OnUserEarnedReward += [this](const Reward& r) {
+    rewardedAd->OnUserEarnedReward += [this](const Reward&) {
         _video_finished = true;
-        std::ostringstream amount;
-        amount << r.Amount;
         eng::Log::Info("Video Finished.....................................................");
-        eng::Log::Info("HandleRewardBasedVideoRewarded event received for " + amount.str() + " " + r.Type);
     };
     rewardedAd->OnAdClosed += [this] {
         if (_video_finished) _video_finished = false;
         RequestRewardBasedVideo();
-        eng::Log::Info("HandleRewardBasedVideoClosed event received");
     };
+    adhelpers::LogAdEvents(*rewardedAd);
     rewardedAd->LoadAd(CreateAdRequest());
 }
 

@@ -1,7 +1,6 @@
 #include "ads/GoogleMobileAdsDemoScript.h"
 
 #include <algorithm>
-#include <sstream>
 
 #include "ads/AdController.h"
 #include "ads/AdHelpers.h"
@@ -62,14 +61,8 @@ void GoogleMobileAdsDemoScript::RequestBanner() {
             AdController::ShowingBanner = true;
             if (bannerView) bannerView->Show();
         }
-        eng::Log::Info("HandleAdLoaded event received");
     };
-    bannerView->OnAdFailedToLoad += [](const AdFailedToLoadEventArgs& e) {
-        eng::Log::Info("HandleFailedToReceiveAd event received with message: " + e.Message);
-    };
-    bannerView->OnAdOpening += [] { eng::Log::Info("HandleAdOpened event received"); };
-    bannerView->OnAdClosed += [] { eng::Log::Info("HandleAdClosed event received"); };
-    bannerView->OnAdLeavingApplication += [] { eng::Log::Info("HandleAdLeftApplication event received"); };
+    adhelpers::LogAdEvents(*bannerView);
     bannerView->Hide();
     bannerView->LoadAd(CreateAdRequest());
 }
@@ -86,14 +79,9 @@ void GoogleMobileAdsDemoScript::RequestInterstitial() {
     adhelpers::Retire(interstitial, m_shownInterstitials);
     if (interstitial && !interstitial->ad().isShowing()) interstitial->Destroy();
     interstitial = std::make_shared<InterstitialAd>(InterstitialId);
-    interstitial->OnAdLoaded += [] { eng::Log::Info("HandleInterstitialLoaded event received"); };
-    interstitial->OnAdFailedToLoad += [](const AdFailedToLoadEventArgs& e) {
-        eng::Log::Info("HandleInterstitialFailedToLoad event received with message: " + e.Message);
-    };
     interstitial->OnAdOpening += [] {
         // The level loads behind the ad while it is on screen.
         adhelpers::StartWaitingLevel();
-        eng::Log::Info("HandleInterstitialOpened event received");
     };
     interstitial->OnAdClosed += [this] {
         RequestInterstitial();
@@ -103,10 +91,8 @@ void GoogleMobileAdsDemoScript::RequestInterstitial() {
             hub->watchAdClick = false;
             adhelpers::PayVideoReward(videoFor);
         }
-        eng::Log::Info("HandleInterstitialClosed event received");
     };
-    interstitial->OnAdLeavingApplication +=
-        [] { eng::Log::Info("HandleInterstitialLeftApplication event received"); };
+    adhelpers::LogAdEvents(*interstitial);
     interstitial->LoadAd(CreateAdRequest());
 }
 
@@ -127,24 +113,9 @@ void GoogleMobileAdsDemoScript::RequestRewardBasedVideo() {
     if (RewardedId.empty()) return;
     adhelpers::Retire(rewardedAd, m_shownRewarded);
     rewardedAd = std::make_shared<RewardedAd>(RewardedId);
-    rewardedAd->OnAdLoaded += [] { eng::Log::Info("HandleRewardBasedVideoLoaded event received"); };
-    rewardedAd->OnAdFailedToLoad += [](const AdErrorEventArgs& e) {
-        eng::Log::Info("HandleRewardBasedVideoFailedToLoad event received with message: " + e.Message);
-    };
-    rewardedAd->OnAdFailedToShow += [](const AdErrorEventArgs& e) {
-        eng::Log::Info("HandleRewardedAdFailedToShow event received with message: " + e.Message);
-    };
-    rewardedAd->OnAdOpening += [] { eng::Log::Info("HandleRewardBasedVideoOpened event received"); };
-    rewardedAd->OnUserEarnedReward += [this](const Reward& r) {
-        adhelpers::PayVideoReward(videoFor);
-        std::ostringstream amount;
-        amount << r.Amount;
-        eng::Log::Info("HandleRewardBasedVideoRewarded event received for " + amount.str() + " " + r.Type);
-    };
-    rewardedAd->OnAdClosed += [this] {
-        RequestRewardBasedVideo();
-        eng::Log::Info("HandleRewardBasedVideoClosed event received");
-    };
+    rewardedAd->OnUserEarnedReward += [this](const Reward&) { adhelpers::PayVideoReward(videoFor); };
+    rewardedAd->OnAdClosed += [this] { RequestRewardBasedVideo(); };
+    adhelpers::LogAdEvents(*rewardedAd);
     rewardedAd->LoadAd(CreateAdRequest());
 }
 
