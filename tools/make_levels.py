@@ -94,6 +94,7 @@ def rt(pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), pivot=None, stretch=False
 
 
 BOLD = "fonts/DejaVuSans-Bold.ttf"
+MENU_AWAY = 2000  # UI units above the screen: where the pause menu waits
 WHITE = [1, 1, 1, 1]
 GOLD = [1, 0.82, 0.25, 1]
 PANEL = [0.08, 0.1, 0.14, 0.94]
@@ -231,9 +232,12 @@ def level_scene(scene_name, levels, look, allowances, vehicle_loader, checkpoint
         obj("Count", rt(stretch=True), [text("5", 100)])], active=False)
 
     # ---- pause button and menu -------------------------------------------------------------------
-    icon = obj("Icon", rt((-16, -14), (72, 72), (1, 1), (1, 1)), [image([0.1, 0.12, 0.16, 0.8], "circle.png")],
+    icon = obj("Icon", rt((-52, -50), (72, 72), (1, 1)), [image([0.1, 0.12, 0.16, 0.8], "circle.png")],
                [obj("Glyph", rt((0, 0), (40, 40)), [image(WHITE, "pause.png", False)])])
-    menu = obj("Menu", rt(stretch=True, scale=(0, 0, 1)), [image([0, 0, 0, 0.55], raycast=False)], [
+    # The menu waits above the screen (nothing there takes the pointer) and drops in when opened.
+    menu_rt = rt(stretch=True)
+    menu_rt["anchoredPosition"] = [0, MENU_AWAY]
+    menu = obj("Menu", menu_rt, [image([0, 0, 0, 0.55], raycast=False)], [
         obj("MenuPanel", rt((0, 0), (460, 400)), [image(PANEL)], [
             obj("Title", rt((0, 140), (460, 70)), [text("PAUSED", 48)]),
             button("Resume", "Resume", (0, 45), (300, 70), GREEN, [call(ctl, "PauseMen.Pause")]),
@@ -242,11 +246,11 @@ def level_scene(scene_name, levels, look, allowances, vehicle_loader, checkpoint
         ])])
     pause_anim = comp("Animator", states=[
         {"name": "PauseExpandAnim", "length": 0.5, "tracks": [
-            {"path": "Menu", "property": "Scale", "keys": [[0, 0.6, 0.6, 1], [0.25, 1.06, 1.06, 1], [0.5, 1, 1, 1]]},
-            {"path": "Menu", "property": "Alpha", "keys": [[0, 0], [0.25, 0.55]]},
+            {"path": "Menu", "property": "AnchoredPosition", "keys": [[0, 0, 720], [0.35, 0, -18], [0.5, 0, 0]]},
+            {"path": "Menu", "property": "Alpha", "keys": [[0, 0], [0.35, 0.55]]},
             {"path": "Icon", "property": "Rotation", "keys": [[0, 0, 0, 0], [0.5, 0, 0, -90]]}]},
         {"name": "PauseExpandAnimRev", "length": 0.3, "tracks": [
-            {"path": "Menu", "property": "Scale", "keys": [[0, 1, 1, 1], [0.3, 0, 0, 1]]},
+            {"path": "Menu", "property": "AnchoredPosition", "keys": [[0, 0, 0], [0.25, 0, 720], [0.3, 0, MENU_AWAY]]},
             {"path": "Icon", "property": "Rotation", "keys": [[0, 0, 0, -90], [0.3, 0, 0, 0]]}]}])
     pause = obj("PauseButton", rt(stretch=True), [
         comp("Button", onClick=[call(ctl, "PauseMen.Pause")]), pause_anim], [icon, menu])
@@ -378,7 +382,10 @@ def vehicle_loader_obj(pos, heading, checkpoints=()):
 # Tracks: a turtle walks from the start pad and drops road points; pieces are placed by distance.
 
 class Track:
-    def __init__(self, start=(0.0, 20.0, -12.0), heading=0.0, width=14.0):
+    def __init__(self, start=(0.0, 20.0, -12.0), heading=0.0, width=14.0, stretch=1.0):
+        """`stretch` lengthens every straight and hill run (not the bends): the knob that sets a
+        level's autopilot time."""
+        self.k = stretch
         self.x, self.y, self.z = start
         self.h = heading  # degrees, + turns right (clockwise from above)
         self.d = 0.0
@@ -408,6 +415,7 @@ class Track:
 
     def straight(self, length, rise=0.0, step=20.0):
         """Straight on; `rise` m climbed (eased, so the slope starts and ends flat)."""
+        length *= self.k
         n = max(1, int(math.ceil(length / step)))
         y0 = self.y
         for i in range(1, n + 1):
@@ -439,12 +447,38 @@ class Track:
         return self
 
     def rolling(self, length, height, count):
-        n = count * 6
+        """`count` humps of `height` m over `length` m. A hump crest throws the car when
+        v^2 x curvature > g: at 50 m/s keep each hump >= 140 m long for 3.5 m of height."""
+        length *= self.k
+        n = count * 8
         y0 = self.y
         for i in range(1, n + 1):
             t = i / n
             target = y0 + height * math.sin(math.pi * count * t) ** 2
             self._advance(length / n, 0, target - self.y)
+            self.points.append(self._pt())
+        return self
+
+    def hump(self, length=44.0, height=1.1):
+        """A small kicker built into the deck: a short smooth hump whose crest lifts a fast car into
+        a short hop (no step for the suspension to hit). Marked by yellow boards at the sides."""
+        n = 11
+        y0 = self.y
+        self.pieces.append(("boards", self.d + length / 2, 0))
+        for i in range(1, n + 1):
+            t = i / n
+            target = y0 + height * math.sin(math.pi * t) ** 2
+            self._advance(length / n, 0, target - self.y)
+            self.points.append(self._pt())
+        return self
+
+    def ramp(self, length, rise):
+        """An up-ramp that ends steep (slope 2 x rise / length at its lip): put a gap after it."""
+        n = max(4, int(length / 5))
+        y0 = self.y
+        for i in range(1, n + 1):
+            t = i / n
+            self._advance(length / n, 0, y0 + rise * t * t - self.y)
             self.points.append(self._pt())
         return self
 
@@ -473,7 +507,7 @@ class Track:
         return self
 
     def gap(self, length):
-        """A jump: the stretch from the last point to the next has no deck."""
+        """A jump: the stretch from the last point to the next has no deck (not stretched)."""
         self.points[-1]["gap"] = True
         self._advance(length, 0, -0.8)
         self.points.append(self._pt())
@@ -534,9 +568,14 @@ def road_obj(track, look, name="Road", finish=True, step=2.0, order=0):
                 anchor(across=p[2], height=round(lift, 3), rotation=[-angle, 0, 0]),
                 comp("BoxCollider"), comp("MeshRenderer", mesh="box", material="materials/LevelKicker.json")],
                 tag="Road"))
+        elif kind == "boards":
+            for side in (-1, 1):
+                pieces.append(obj("KickerBoard%d" % i, tr(scale=(0.25, 1.2, 3.0)), [
+                    anchor(across=side * (track.width / 2 + 0.6), height=0.6),
+                    comp("MeshRenderer", mesh="box", material="materials/LevelKicker.json")]))
         elif kind == "pusher":
             pieces.append(obj("Pusher%d" % i, tr(scale=(2.4, 1.6, 3.2)), [
-                anchor(across=p[2], height=0.85), comp("Rigidbody", mass=2500, drag=0.5, angularDrag=0.5),
+                anchor(across=p[2], height=0.85), comp("Rigidbody", mass=2500, drag=3, angularDrag=8),
                 comp("BoxCollider"), comp("AddForce"),
                 comp("MeshRenderer", mesh="box", material="materials/LevelPusher.json")]))
         elif kind == "box":
@@ -607,46 +646,51 @@ def seconds_of(m, s):
 # --------------------------------------------------------------------------------------------------
 # "BeginnerLevels": ten levels from one pad at (0, 20, 0) heading +Z.
 
+# Each level's `stretch` sets its autopilot time (see the allowance table printed by the tool).
+BEGINNER_STRETCH = [1.98, 1.82, 1.96, 1.51, 1.62, 1.19, 1.5, 1.49, 1.55, 1.15]
+
+
 def beginner_tracks():
     T = []
+    k = BEGINNER_STRETCH
 
     # 0 "First Drive": a long straight and one wide sweeping S.
-    t = Track()
+    t = Track(stretch=k[0])
     t.straight(160).booster().straight(60).turn(45, 160).straight(120).turn(-45, 160).straight(300)
     T.append(("First Drive", t))
 
     # 1 "Boost Lane": three boosters down a straight, then a wide right-hander and a long run home.
-    t = Track()
+    t = Track(stretch=k[1])
     t.straight(90).booster().straight(90).booster().straight(90).booster().straight(120)
     t.turn(90, 120).straight(160).turn(-30, 200).straight(220)
     T.append(("Boost Lane", t))
 
     # 2 "Little Kickers": two small kickers on the straights between gentle bends.
-    t = Track()
-    t.straight(140).kicker(angle=7, length=6).straight(160).turn(-40, 150).straight(100)
-    t.kicker(angle=8, length=6).straight(150).turn(50, 140).booster().straight(260)
+    t = Track(stretch=k[2])
+    t.straight(140).hump(height=0.9).straight(160).turn(-40, 150).straight(100)
+    t.hump(height=1.0).straight(150).turn(50, 140).booster().straight(260)
     T.append(("Little Kickers", t))
 
-    # 3 "Rolling Hills": humps on the straights, then a climbing curve.
-    t = Track()
-    t.straight(100).rolling(300, 4, 3).turn(60, 130, rise=6).straight(80).booster()
-    t.rolling(260, 5, 2).turn(-60, 130, rise=-6).straight(260)
+    # 3 "Rolling Hills": long low humps on the straights, then a climbing curve.
+    t = Track(stretch=k[3])
+    t.straight(100).rolling(480, 3, 3).turn(60, 130, rise=6).straight(80).booster()
+    t.rolling(340, 3, 2).turn(-60, 130, rise=-6).straight(260)
     T.append(("Rolling Hills", t))
 
     # 4 "Hairpin Hello": out, a wide U-turn, and back alongside.
-    t = Track(width=15)
+    t = Track(width=15, stretch=k[4])
     t.straight(300).booster().straight(120).turn(180, 48, reset=True).straight(160).booster()
     t.straight(200).turn(-60, 120).straight(320)
     T.append(("Hairpin Hello", t))
 
     # 5 "Spiral Up": a long climbing right-hand spiral, the view from the top, and a run down.
-    t = Track()
-    t.straight(160).turn(270, 70, rise=18).straight(120).booster().straight(140, rise=-10)
-    t.kicker(angle=8, length=7).straight(200).turn(-70, 150, rise=-8).straight(320)
+    t = Track(stretch=k[5])
+    t.straight(160).turn(270, 70, rise=18, reset=True).straight(120).booster().straight(160, rise=-10)
+    t.straight(60).hump(height=1.0).straight(200, rise=-8).turn(-70, 220).straight(320)
     T.append(("Spiral Up", t))
 
     # 6 "Slalom": alternating bends with boosters on the short straights.
-    t = Track()
+    t = Track(stretch=k[6])
     t.straight(160)
     for i in range(6):
         t.turn(55 if i % 2 == 0 else -55, 85).straight(50)
@@ -657,27 +701,27 @@ def beginner_tracks():
     T.append(("Slalom", t))
 
     # 7 "Kicker Row": three kickers in a row, a bigger one last, and curves between the runs.
-    t = Track()
-    t.straight(160).kicker(angle=8, length=6).straight(110).kicker(angle=9, length=7).straight(120)
-    t.kicker(angle=11, length=8).straight(180).turn(80, 110).booster().straight(200)
-    t.turn(-80, 110).straight(160).rolling(200, 4, 2).straight(320)
+    t = Track(stretch=k[7])
+    t.straight(160).hump(height=1.0).straight(130).hump(height=1.1).straight(130)
+    t.hump(height=1.3).straight(180).turn(80, 110).booster().straight(200)
+    t.turn(-80, 110).straight(160).rolling(320, 3, 2).straight(320)
     T.append(("Kicker Row", t))
 
     # 8 "The Pusher": a long lap with the first pusher on the last straight, beside the line.
-    t = Track(width=15)
-    t.straight(150).booster().straight(100).turn(90, 120).straight(140).rolling(200, 4, 2)
+    t = Track(width=15, stretch=k[8])
+    t.straight(150).booster().straight(100).turn(90, 120).straight(140).rolling(320, 3, 2)
     t.turn(-120, 100, reset=True).straight(100).booster().straight(120).turn(60, 140).straight(120)
-    t.pusher(across=4.6).straight(100).kicker(angle=8, length=6).straight(220)
+    t.pusher(across=5.3).straight(100).hump(height=1.0).straight(150)
     T.append(("The Pusher", t))
 
     # 9 "Grand Tour": the longest, everything of the pack in one run.
-    t = Track(width=15)
-    t.straight(150).booster().straight(80).kicker(angle=8, length=6).straight(100)
-    t.turn(90, 110, rise=6).rolling(200, 4, 2).turn(-150, 80, reset=True).straight(80).booster()
+    t = Track(width=15, stretch=k[9])
+    t.straight(150).booster().straight(80).hump(height=1.0).straight(100)
+    t.turn(90, 110, rise=6).rolling(320, 3, 2).turn(-150, 80, reset=True).straight(80).booster()
     for i in range(2):
         t.turn(50 if i % 2 == 0 else -50, 90).straight(60)
-    t.turn(120, 90, rise=10, reset=True).straight(100).pusher(across=-4.6).straight(100)
-    t.kicker(angle=10, length=7).straight(160, rise=-16).booster().straight(100).turn(-60, 150).straight(220)
+    t.turn(120, 90, rise=10, reset=True).straight(100).pusher(across=-5.3).straight(100)
+    t.hump(height=1.1).straight(160, rise=-16).booster().straight(100).turn(-60, 150).straight(220)
     T.append(("Grand Tour", t))
     return T
 
@@ -712,11 +756,11 @@ def build_beginner():
 def start_pad(pos, heading, look):
     """A gate over the start pad (scenery, no colliders)."""
     x, y, z = pos
-    post = lambda dx: obj("Post", tr((dx, 3.2, 0), scale=(0.6, 6.4, 0.6)),
+    post = lambda dx: obj("Post", tr((dx, 4.6, 0), scale=(0.6, 9.2, 0.6)),
                           [comp("MeshRenderer", mesh="box", color=look["kerb"])])
     return obj("StartGate", tr((x, y, z + 4), (0, heading, 0)), None, [
         post(-7.6), post(7.6),
-        obj("Beam", tr((0, 6.6, 0), scale=(15.8, 0.9, 0.7)), [comp("MeshRenderer", mesh="box", color=look["kerb2"])])])
+        obj("Beam", tr((0, 9.4, 0), scale=(15.8, 0.9, 0.7)), [comp("MeshRenderer", mesh="box", color=look["kerb2"])])])
 
 
 # --------------------------------------------------------------------------------------------------
@@ -762,16 +806,17 @@ def s_bend(offset, radius=70.0):
 
 def jump_run(gap_len=14.0, kicker_angle=12.0):
     def f(t):
-        t.straight(100).booster().straight(70).kicker(t.d - 4.5, angle=kicker_angle, length=8)
+        lip = 40 * math.tan(math.radians(kicker_angle)) / 2
+        t.straight(90).booster().straight(40).ramp(40, lip)
         t.gap(gap_len)
-        t.straight(300 - 170 - gap_len - 6, rise=0.8, step=14)
+        t.straight(300 - 170 - gap_len - 6, rise=0.8 - lip, step=14)
         t.straight(6, step=6)
     return f
 
 
 def hills_run(height=5.0):
     def f(t):
-        t.straight(60).rolling(180, height, 3).booster().straight(60)
+        t.straight(40).rolling(220, height, 2).booster().straight(40)
     return f
 
 
@@ -790,8 +835,8 @@ def narrow_deck(width=8.0):
 
 STUNT_LEVELS = [  # (idea, stretches between gates; the level ends after the last one)
     ("Park Opening", [s_bend(1), jump_run(10, 10)]),
-    ("Over the Gap", [jump_run(12, 11), hills_run(5), s_bend(-1)]),
-    ("Sky Deck", [narrow_deck(9), jump_run(14, 12), s_bend(1), hills_run(6)]),
+    ("Over the Gap", [jump_run(12, 11), hills_run(1.5), s_bend(-1)]),
+    ("Sky Deck", [narrow_deck(9), jump_run(14, 12), s_bend(1), hills_run(1.5)]),
 ]
 
 
@@ -825,21 +870,21 @@ ENDLESS_Y = 30.0
 
 def build_endless():
     look = SUNSET
-    t = Track(start=(0.0, ENDLESS_Y, -12.0), width=14)
+    t = Track(start=(0.0, ENDLESS_Y, -12.0), width=14, stretch=1.5)
     saves = []  # distances of the save points
     t.straight(200).booster().straight(150)
     recipe = [
         lambda: t.turn(90, 140).straight(250).booster().straight(150),
-        lambda: t.rolling(400, 5, 4).straight(100),
-        lambda: t.turn(-120, 110, rise=8).straight(200).kicker(angle=8, length=6).straight(250),
+        lambda: t.rolling(480, 2.5, 3).straight(100),
+        lambda: t.turn(-120, 110, rise=8).straight(200).hump(height=1.0).straight(250),
         lambda: t.straight(150).booster().turn(60, 160).straight(300),
         lambda: t.turn(-60, 120).turn(60, 120).straight(250).booster().straight(100),
         lambda: t.straight(200, rise=-8).turn(150, 90).straight(250),
-        lambda: t.rolling(300, 6, 3).booster().straight(200),
-        lambda: t.turn(-90, 130, rise=10).straight(150).kicker(angle=9, length=7).straight(250),
+        lambda: t.rolling(420, 2.5, 3).booster().straight(200),
+        lambda: t.turn(-90, 130, rise=10).straight(150).hump(height=1.1).straight(250),
         lambda: t.turn(45, 150).turn(-45, 150).straight(200).booster().straight(150),
         lambda: t.straight(200, rise=-10).turn(120, 100).straight(200),
-        lambda: t.turn(-70, 140).rolling(300, 5, 3).straight(100),
+        lambda: t.turn(-70, 140).rolling(420, 2.5, 3).straight(100),
         lambda: t.straight(150).booster().turn(50, 160).straight(250),
     ]
     gate_objs = [obj("Start", tr((0, ENDLESS_Y + CAR_HEIGHT, 0)))]
@@ -907,7 +952,36 @@ MEASURED = {}  # (scene, LevelID) -> autopilot seconds, read from tools/level_ti
 REPORT = []
 
 
+def measure(binary):
+    """Drives every built level with the autopilot (headless) and stores the driving times."""
+    import re
+    import subprocess
+    import tempfile
+    plan = [("BeginnerLevels", n) for n in range(10)] + [("Stunt", n) for n in range(len(STUNT_LEVELS))] + [
+        ("EndLess", 0)]
+    times = {}
+    for scene, n in plan:
+        with tempfile.TemporaryDirectory() as data:
+            out = subprocess.run([binary, "--headless", "--data-dir", data, "--scene", scene, "--pref",
+                                  "LevelID=int:%d" % n, "--autopilot", "--seconds", "900"],
+                                 capture_output=True, text=True, timeout=600)
+        line = [l for l in (out.stdout + out.stderr).splitlines() if l.startswith("autopilot:")]
+        line = line[-1] if line else "(no result)"
+        print(line)
+        m = re.search(r"driving ([0-9.]+) s, lives lost (\d+)", line)
+        if out.returncode == 0 and m and int(m.group(2)) == 0:
+            times["%s:%d" % (scene, n)] = float(m.group(1))
+        else:
+            print("  ^ not a clean run: the level keeps its estimate")
+    with open(os.path.join(ROOT, "tools", "level_times.json"), "w") as f:
+        json.dump(times, f, indent=1, sort_keys=True)
+        f.write("\n")
+
+
 def main(argv):
+    if "--measure" in argv:
+        measure(argv[argv.index("--measure") + 1])
+        argv = [a for a in argv if a != "--measure"]
     times = os.path.join(ROOT, "tools", "level_times.json")
     if os.path.exists(times):
         with open(times) as f:

@@ -1,0 +1,261 @@
+// The real level scenes (assets/scenes, written by tools/make_levels.py): each pack loads cleanly
+// with the shared layout, spawns the car at its pad, shows the level's allowance, and its tracks meet
+// the checkpoints and save points the pack relies on.
+#include "core/CoreFixture.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include "autopilot/Autopilot.h"
+#include "flow/LevelLoader.h"
+#include "garage/UpgradeSystem.h"
+#include "level/Road.h"
+#include "level/SavePoint.h"
+#include "level/TimeDown.h"
+#include "level/VehicleLoader.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneManager.h"
+#include "platform/store/Prefs.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "vehicle/InputSystem.h"
+
+namespace {
+
+class LevelScenesTest : public testing_core::CoreTest {
+  protected:
+    void SetUp() override {
+        dir = std::filesystem::path(::testing::TempDir()) /
+              ("level_scenes_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        store = std::make_unique<eng::PreferenceStore>((dir / "prefs.db").string());
+        eng::Prefs::Use(store.get());
+        game::UpgradeSystem::lastPriceListLengths = {10, 10, 10};
+        CoreTest::SetUp();
+        log = std::make_unique<eng::LogCapture>();
+    }
+    void TearDown() override {
+        log.reset();
+        CoreTest::TearDown();
+        eng::Prefs::Use(nullptr);
+        store.reset();
+        std::filesystem::remove_all(dir);
+    }
+
+    /// Enters level `levelId` of `scene` as the level menu does and runs `frames` frames.
+    void Enter(const std::string& scene, int levelId, int frames = 2) {
+        eng::Prefs::SetInt("LevelID", levelId);
+        eng::Prefs::SetString("From", "Home");
+        eng::Prefs::SetInt("CheckPointNo", 0);
+        eng::Prefs::SetInt("EndLess_CheckPointNo", 0);
+        runtime->LoadSceneNow(scene, eng::SceneManager::BuildIndexOf(scene));
+        Frames(frames);
+    }
+    /// Log lines that tell of a fault (exceptions, refused data, warnings).
+    std::vector<std::string> Faults() const {
+        std::vector<std::string> out;
+        for (const std::string& line : log->lines())
+            if (line.find("Exception in") != std::string::npos || line.find("rror") != std::string::npos ||
+                line.find("arning") != std::string::npos)
+                out.push_back(line);
+        return out;
+    }
+    static eng::Vector3 Pos(const eng::GameObject& o) { return o.transform().position(); }
+
+    std::filesystem::path dir;
+    std::unique_ptr<eng::PreferenceStore> store;
+    std::unique_ptr<eng::LogCapture> log;
+};
+
+struct SceneCase {
+    const char* scene;
+    int levels; ///< levels actually built (LevelLoader entries beyond repeat the last)
+};
+
+const SceneCase kScenes[] = {{"BeginnerLevels", 10}, {"Stunt", 3}, {"EndLess", 1}};
+
+// Every built level of every pack: loads without a fault, keeps the dialogs at Canvas 7, 8 and 10
+// with the children the result code reads by position, spawns the car tagged "Player" on the loader,
+// shows exactly the level's allowance on the clock, and has its road under the car.
+TEST_F(LevelScenesTest, EveryLevelLoadsWithTheSharedLayoutAndTheCarOnItsPad) {
+    for (const SceneCase& c : kScenes) {
+        for (int n = 0; n < c.levels; ++n) {
+            SCOPED_TRACE(std::string(c.scene) + " level " + std::to_string(n));
+            log->Clear();
+            Enter(c.scene, n);
+            EXPECT_TRUE(Faults().empty()) << Faults().front();
+
+            eng::GameObject& canvas = Obj("Canvas");
+            ASSERT_GE(canvas.childCount(), 11u);
+            eng::GameObject& complete = canvas.child(7);
+            eng::GameObject& over = canvas.child(8);
+            eng::GameObject& notice = canvas.child(10);
+            EXPECT_EQ(complete.name(), "LevelCompleteDialog");
+            EXPECT_EQ(over.name(), "GameOverDialog");
+            EXPECT_EQ(notice.name(), "UpgradeNotice");
+            EXPECT_FALSE(complete.activeSelf());
+            EXPECT_FALSE(over.activeSelf());
+            EXPECT_FALSE(notice.activeSelf());
+            // The texts the level result, the countdown and the result buttons find by position.
+            eng::GameObject& panel = complete.child(0);
+            for (size_t row : {0u, 1u, 2u})
+                EXPECT_TRUE(panel.child(row).child(0).GetComponent<eng::Text>()) << "row " << row;
+            EXPECT_TRUE(panel.child(4).child(6).GetComponent<eng::Text>());
+            EXPECT_FALSE(panel.child(4).activeSelf());
+            EXPECT_TRUE(panel.child(5).activeSelf());
+            EXPECT_TRUE(over.child(0).child(3).GetComponent<eng::Text>());
+            EXPECT_TRUE(over.child(0).child(2).child(0).GetComponent<eng::Text>());
+            EXPECT_TRUE(notice.child(0).child(2).GetComponent<eng::Text>());
+            auto loader = eng::FindObjectOfType<game::LevelLoader>();
+            ASSERT_TRUE(loader);
+            eng::GameObject& loading = *loader->LoadingCanvas;
+            EXPECT_EQ(loading.child(0).child(1).childCount(), 2u);
+            EXPECT_EQ(&*loader->failDialog, &over);
+            EXPECT_EQ(&*loader->successDialog, &complete);
+            ASSERT_LT(static_cast<size_t>(n), loader->Levels.size());
+            EXPECT_TRUE(loader->Levels[static_cast<size_t>(n)]->activeSelf());
+
+            // The car, on the loader's pad, standing on a road.
+            auto car = eng::GameObject::FindWithTag("Player");
+            ASSERT_TRUE(car);
+            auto vl = game::VehicleLoader::Instant;
+            ASSERT_TRUE(vl);
+            EXPECT_LT((Pos(*car) - Pos(vl->gameObject())).magnitude(), 0.5f);
+            auto roads = eng::FindObjectsOfType<game::Road>();
+            ASSERT_FALSE(roads.empty());
+            const game::CentreLine route = game::Road::Route();
+            const float at = route.Project(Pos(*car));
+            EXPECT_LT((route.SampleAt(at).point - Pos(*car)).magnitude(), 1.5f);
+            EXPECT_GT(route.length(), 300.0f);
+
+            // The clock shows the allowance of this level (m:00 starts at (m-1):59).
+            auto clock = game::TimeDown::Instance;
+            ASSERT_TRUE(clock);
+            auto text = Obj("TimeDownTXT").GetComponent<eng::Text>();
+            if (std::string(c.scene) == "EndLess") {
+                EXPECT_EQ(text->text, "00:00");
+            } else {
+                ASSERT_EQ(clock->MinList.size(), 10u);
+                ASSERT_EQ(clock->SecList.size(), 10u);
+                float m = static_cast<float>(clock->MinList[static_cast<size_t>(n)]);
+                float s = static_cast<float>(clock->SecList[static_cast<size_t>(n)]);
+                if (s == 0) {
+                    s = 59;
+                    m -= 1;
+                }
+                EXPECT_EQ(text->text, game::TimeDown::ClockText(m, s));
+                EXPECT_NE(text->text, "00:00");
+            }
+        }
+    }
+}
+
+// "EndLess": twelve save points along its one road, each a CheckPoint entry after the start, and an
+// allowance entry for "LevelID" 0 (its finish reads it).
+TEST_F(LevelScenesTest, EndLessHasTwelveSavePointsOnItsRoad) {
+    Enter("EndLess", 0);
+    auto saves = eng::FindObjectsOfType<game::SavePoint>();
+    EXPECT_EQ(saves.size(), 12u);
+    auto vl = game::VehicleLoader::Instant;
+    ASSERT_TRUE(vl);
+    ASSERT_EQ(vl->CheckPoint.size(), 13u);
+    EXPECT_EQ(vl->coins.size(), 12u);
+    const game::CentreLine route = game::Road::Route();
+    float last = 0;
+    for (size_t k = 1; k < vl->CheckPoint.size(); ++k) {
+        SCOPED_TRACE("save point " + std::to_string(k));
+        const eng::Transform& t = *vl->CheckPoint[k];
+        EXPECT_TRUE(t.gameObject().GetComponent<game::SavePoint>());
+        const float at = route.Project(t.position());
+        EXPECT_GT(at, last); // in the order the car passes them
+        last = at;
+        EXPECT_LT((route.SampleAt(at).point - t.position()).magnitude(), 1.5f);
+    }
+    EXPECT_LT(last, route.length()); // the finish comes after the twelfth
+    ASSERT_TRUE(game::TimeDown::Instance);
+    EXPECT_FALSE(game::TimeDown::Instance->MinList.empty());
+}
+
+// "Stunt": the checkpoint gates are shared by every level, so each built course runs through every
+// gate up to its end, facing the way the car respawns there.
+TEST_F(LevelScenesTest, EveryStuntCourseRunsThroughTheSharedGates) {
+    for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE("Stunt level " + std::to_string(n));
+        Enter("Stunt", n);
+        auto vl = game::VehicleLoader::Instant;
+        ASSERT_TRUE(vl);
+        const game::CentreLine route = game::Road::Route();
+        int passed = 0;
+        for (size_t k = 0; k < vl->CheckPoint.size(); ++k) {
+            const eng::Transform& gate = *vl->CheckPoint[k];
+            const float at = route.Project(gate.position());
+            const game::RoadSample s = route.SampleAt(at);
+            if ((s.point - gate.position()).magnitude() > 1.5f) continue; // beyond this course
+            ++passed;
+            EXPECT_GT(eng::Vector3::Dot(s.tangent, gate.forward()), 0.99f) << "gate " << k;
+        }
+        EXPECT_GE(passed, n + 3); // the start and gates 1..n+2
+    }
+}
+
+// The on-screen pedal works with the mouse as a finger: its pointer bindings reach the controls.
+TEST_F(LevelScenesTest, PressingTheAcceleratorWithThePointerThrottles) {
+    Enter("BeginnerLevels", 0, 3);
+    auto input = eng::FindObjectOfType<game::InputSystem>();
+    ASSERT_TRUE(input);
+    auto pedal = Obj("Accelerator").GetComponent<eng::RectTransform>();
+    ASSERT_TRUE(pedal);
+    const eng::Vector2 p = pedal->ScreenRect().center();
+    eng::EventSystem::InjectPointer(0, eng::PointerPhase::Down, p.x, p.y);
+    Frames(1);
+    EXPECT_EQ(input->GetMotorInput(), 1.0f);
+    eng::EventSystem::InjectPointer(0, eng::PointerPhase::Up, p.x, p.y);
+    Frames(1);
+    EXPECT_EQ(input->GetMotorInput(), 0.0f);
+}
+
+// Diagnostics for track design: CORE_TRACE_LEVEL=N drives Beginner level N with the autopilot and
+// prints where the car is each second.
+TEST_F(LevelScenesTest, DISABLED_TraceAutopilot) {
+    const char* env = std::getenv("CORE_TRACE_LEVEL");
+    const char* sceneEnv = std::getenv("CORE_TRACE_SCENE");
+    const std::string scene = sceneEnv ? sceneEnv : "BeginnerLevels";
+    const int n = env ? std::atoi(env) : 0;
+    game::AddAutopilot(*runtime);
+    Enter(scene, n);
+    const char* fineEnv = std::getenv("CORE_TRACE_FROM");
+    const int fine = fineEnv ? std::atoi(fineEnv) : 100000;
+    for (int sec = 0; sec < 200; ++sec) {
+        if (sec >= fine && sec < fine + 4) {
+            for (int f = 0; f < 6; ++f) {
+                Frames(10);
+                if (auto car = eng::GameObject::FindWithTag("Player")) {
+                    const eng::Vector3 p = Pos(*car), e = car->transform().eulerAngles();
+                    std::printf("   fine pos (%.1f %.1f %.1f) euler (%.0f %.0f %.0f)\n", p.x, p.y, p.z, e.x,
+                                e.y, e.z);
+                }
+            }
+        } else {
+            Frames(60);
+        }
+        auto car = eng::GameObject::FindWithTag("Player");
+        if (!car) continue;
+        const game::CentreLine route = game::Road::Route();
+        const eng::Vector3 p = Pos(*car);
+        const float at = route.Project(p);
+        if (const char* watch = std::getenv("CORE_TRACE_WATCH"))
+            if (auto w = eng::GameObject::Find(watch)) {
+                const eng::Vector3 q = Pos(*w);
+                std::printf("   %s at (%.1f %.1f %.1f) along %.0f\n", watch, q.x, q.y, q.z,
+                            game::Road::Route().Project(q));
+            }
+        std::printf("t=%3d pos (%.1f %.1f %.1f) along %.0f / %.0f off %.1f lives %d clock %s\n", sec + 1, p.x,
+                    p.y, p.z, at, route.length(), (route.SampleAt(at).point - p).magnitude(),
+                    eng::Prefs::GetInt("GameOverCount_L" + std::to_string(n), 2),
+                    Obj("TimeDownTXT").GetComponent<eng::Text>()->text.c_str());
+    }
+}
+
+} // namespace
