@@ -155,13 +155,13 @@ void Autopilot::Update() {
         m_worst = std::max(m_worst, std::fabs(m_offset) / (here.width * 0.5f));
 
     // Steering: pure pursuit.
-    if (wheelBase <= 0) {
-        wheelBase = 2.6f;
+    if (m_wheelBase <= 0) {
+        m_wheelBase = wheelBase > 0 ? wheelBase : 2.6f;
         if (car.Wheel_Colliders.size() >= 4 && car.Wheel_Colliders[0] && car.Wheel_Colliders[2]) {
             const float wb = Vector3::Dot(car.Wheel_Colliders[0]->transform().position() -
                                               car.Wheel_Colliders[2]->transform().position(),
                                           t.forward());
-            if (wb > 0.5f && wb < 10.0f) wheelBase = wb;
+            if (wheelBase <= 0 && wb > 0.5f && wb < 10.0f) m_wheelBase = wb;
         }
     }
     const float ld =
@@ -169,7 +169,7 @@ void Autopilot::Update() {
     const Vector3 aim = t.InverseTransformPoint(m_route.SampleAt(s + ld).point);
     const float alpha = std::atan2(aim.x, aim.z);
     const float reach = std::max(ld, std::sqrt(aim.x * aim.x + aim.z * aim.z));
-    const float wantDegrees = std::atan(2.0f * wheelBase * std::sin(alpha) / reach) * eng::kRad2Deg;
+    const float wantDegrees = std::atan(2.0f * m_wheelBase * std::sin(alpha) / reach) * eng::kRad2Deg;
     const float mph = car.speedMph();
     const float lock = mph > 18.0f ? car.maxSteer * 18.0f / mph : car.maxSteer;
     // Pulsed arrows turn the car less than a held wheel at the same average angle (the tyres are past

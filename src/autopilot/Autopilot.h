@@ -82,6 +82,7 @@ class Autopilot : public eng::Behaviour {
     float m_offset = 0;
     float m_worst = 0;
     float m_drivingSeconds = 0;
+    float m_wheelBase = 0;   ///< m, in use (measured once)
     float m_steerSum = 0;    ///< running sum of wanted minus given steer (the pulsing)
     float m_stuckTime = 0;   ///< s without speed while driving
     float m_backOffTime = 0; ///< s of backing off left
