@@ -216,46 +216,4 @@ TEST_F(LevelScenesTest, PressingTheAcceleratorWithThePointerThrottles) {
     EXPECT_EQ(input->GetMotorInput(), 0.0f);
 }
 
-// Diagnostics for track design: CORE_TRACE_LEVEL=N drives Beginner level N with the autopilot and
-// prints where the car is each second.
-TEST_F(LevelScenesTest, DISABLED_TraceAutopilot) {
-    const char* env = std::getenv("CORE_TRACE_LEVEL");
-    const char* sceneEnv = std::getenv("CORE_TRACE_SCENE");
-    const std::string scene = sceneEnv ? sceneEnv : "BeginnerLevels";
-    const int n = env ? std::atoi(env) : 0;
-    game::AddAutopilot(*runtime);
-    Enter(scene, n);
-    const char* fineEnv = std::getenv("CORE_TRACE_FROM");
-    const int fine = fineEnv ? std::atoi(fineEnv) : 100000;
-    for (int sec = 0; sec < 200; ++sec) {
-        if (sec >= fine && sec < fine + 4) {
-            for (int f = 0; f < 6; ++f) {
-                Frames(10);
-                if (auto car = eng::GameObject::FindWithTag("Player")) {
-                    const eng::Vector3 p = Pos(*car), e = car->transform().eulerAngles();
-                    std::printf("   fine pos (%.1f %.1f %.1f) euler (%.0f %.0f %.0f)\n", p.x, p.y, p.z, e.x,
-                                e.y, e.z);
-                }
-            }
-        } else {
-            Frames(60);
-        }
-        auto car = eng::GameObject::FindWithTag("Player");
-        if (!car) continue;
-        const game::CentreLine route = game::Road::Route();
-        const eng::Vector3 p = Pos(*car);
-        const float at = route.Project(p);
-        if (const char* watch = std::getenv("CORE_TRACE_WATCH"))
-            if (auto w = eng::GameObject::Find(watch)) {
-                const eng::Vector3 q = Pos(*w);
-                std::printf("   %s at (%.1f %.1f %.1f) along %.0f\n", watch, q.x, q.y, q.z,
-                            game::Road::Route().Project(q));
-            }
-        std::printf("t=%3d pos (%.1f %.1f %.1f) along %.0f / %.0f off %.1f lives %d clock %s\n", sec + 1, p.x,
-                    p.y, p.z, at, route.length(), (route.SampleAt(at).point - p).magnitude(),
-                    eng::Prefs::GetInt("GameOverCount_L" + std::to_string(n), 2),
-                    Obj("TimeDownTXT").GetComponent<eng::Text>()->text.c_str());
-    }
-}
-
 } // namespace
