@@ -284,32 +284,32 @@ void Runtime::RunList(int list, const char* method, void (Behaviour::*fn)()) {
 
 // ---- contact callbacks ----
 
-void Runtime::DispatchTrigger(GameObject& target, Collider& other, bool enter) {
+namespace {
+/// Calls `method` on each live behaviour of `target`; stops once the object is being destroyed (a
+/// handler that destroys it ends its further callbacks this frame).
+template <class Call>
+void DispatchContact(GameObject& target, const char* method, Call call) {
     if (target.isBeingDestroyed()) return;
     Ref<GameObject> self(&target);
     target.ForEachLiveBehaviour([&](Behaviour& b) {
         if (!self || target.isBeingDestroyed()) return;
-        Guarded(b.typeName(), enter ? "OnTriggerEnter" : "OnTriggerExit", [&] {
-            if (enter)
-                b.OnTriggerEnter(other);
-            else
-                b.OnTriggerExit(other);
-        });
+        Guarded(b.typeName(), method, [&] { call(b); });
     });
+}
+} // namespace
+
+void Runtime::DispatchTrigger(GameObject& target, Collider& other, bool enter) {
+    if (enter)
+        DispatchContact(target, "OnTriggerEnter", [&](Behaviour& b) { b.OnTriggerEnter(other); });
+    else
+        DispatchContact(target, "OnTriggerExit", [&](Behaviour& b) { b.OnTriggerExit(other); });
 }
 
 void Runtime::DispatchCollision(GameObject& target, Collision& collision, bool enter) {
-    if (target.isBeingDestroyed()) return;
-    Ref<GameObject> self(&target);
-    target.ForEachLiveBehaviour([&](Behaviour& b) {
-        if (!self || target.isBeingDestroyed()) return;
-        Guarded(b.typeName(), enter ? "OnCollisionEnter" : "OnCollisionExit", [&] {
-            if (enter)
-                b.OnCollisionEnter(collision);
-            else
-                b.OnCollisionExit(collision);
-        });
-    });
+    if (enter)
+        DispatchContact(target, "OnCollisionEnter", [&](Behaviour& b) { b.OnCollisionEnter(collision); });
+    else
+        DispatchContact(target, "OnCollisionExit", [&](Behaviour& b) { b.OnCollisionExit(collision); });
 }
 
 void Runtime::BroadcastApplicationPause(bool paused) {
