@@ -40,6 +40,8 @@ class CoreTest : public ::testing::Test {
         for (int i = 0; i < n; ++i)
             runtime->Frame();
     }
+    /// Runs frames for `seconds` of virtual time (1/60 s a frame).
+    void Seconds(float seconds) { Frames(static_cast<int>(seconds * 60.0f + 0.5f)); }
     eng::GameObject& Obj(const std::string& path) {
         auto r = eng::GameObject::Find(path);
         if (!r) throw std::runtime_error("no object " + path);
