@@ -1,9 +1,5 @@
 // Start-up and scene flow: the splash picture, the lives of a run, the level set-up and the exit.
-#include "core/CoreFixture.h"
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include "core/StoreFixture.h"
 
 #include "flow/LevelLoader.h"
 #include "flow/SplashScreen.h"
@@ -18,31 +14,14 @@ using namespace eng;
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using testing_core::ReadFile;
 
 /// A run with a real store file in a temporary folder.
-class FlowTest : public testing_core::CoreTest {
+class FlowTest : public testing_core::StoreTest {
   protected:
-    void SetUp() override {
-        dir = std::filesystem::path(::testing::TempDir()) /
-              ("flow_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        store = std::make_unique<PreferenceStore>((dir / "prefs.db").string());
-        Prefs::Use(store.get());
-        CoreTest::SetUp();
-    }
     void TearDown() override {
-        CoreTest::TearDown();
-        Prefs::Use(nullptr);
-        store.reset();
+        StoreTest::TearDown();
         Screen::SetHeadless(Screen::kDefaultWidth, Screen::kDefaultHeight);
-        std::filesystem::remove_all(dir);
     }
     Scene& LoadLevel(const std::string& sceneName = "BeginnerLevels") {
         Register("FixtureGarage", R"({"objects": [{"name": "GarageRoot"}]})");
@@ -54,9 +33,6 @@ class FlowTest : public testing_core::CoreTest {
         Frames(1);
         Input::InjectKey(KeyCode::Escape, false);
     }
-
-    std::filesystem::path dir;
-    std::unique_ptr<PreferenceStore> store;
 };
 
 } // namespace

@@ -1,14 +1,10 @@
 // Driver controls on a small level fixture (tests/fixtures/controls/ControlsLevel.json): the control
 // layouts, the boost timer, release in Keyboard and Mobile mode, the engine sound, the on-screen wheel
 // (driven with the mouse as a finger) and the first throttle starting the clock.
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
-#include <sstream>
 
+#include "core/StoreFixture.h"
 #include "level/TimeDown.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/input/Input.h"
@@ -29,10 +25,7 @@ using namespace game;
 namespace {
 
 std::string ReadFixture(const std::string& name) {
-    std::ifstream in(std::string(STUNTCAR_TEST_FIXTURES) + "/controls/" + name);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return testing_core::ReadFile(std::string(STUNTCAR_TEST_FIXTURES) + "/controls/" + name);
 }
 
 constexpr int kFramesPerSecond = 60; // the headless virtual frame is 1/60 s
@@ -40,19 +33,12 @@ constexpr int kFramesPerSecond = 60; // the headless virtual frame is 1/60 s
 class DriverControlsTest : public testing_ui::UiTest {
   protected:
     void SetUp() override {
-        dir = std::filesystem::path(::testing::TempDir()) /
-              ("controls_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        store = std::make_unique<PreferenceStore>((dir / "prefs.db").string());
-        Prefs::Use(store.get());
+        tempStore.Open();
         UiTest::SetUp();
     }
     void TearDown() override {
         UiTest::TearDown();
-        Prefs::Use(nullptr);
-        store.reset();
-        std::filesystem::remove_all(dir);
+        tempStore.Close();
     }
     /// Loads the level fixture as `scene` and runs its first frame (start, car found at its end).
     void LoadLevel(const std::string& scene = "BeginnerLevels") {
@@ -72,8 +58,7 @@ class DriverControlsTest : public testing_ui::UiTest {
         Frames(1);
     }
 
-    std::filesystem::path dir;
-    std::unique_ptr<PreferenceStore> store;
+    testing_core::TempStore tempStore;
 };
 
 void ExpectAt(const Vector2& actual, float x, float y, const char* what) {
