@@ -2,11 +2,7 @@
 // A level scene of our own (tests/fixtures/level_menus/LevelMenus.json): the clock, the two result
 // dialogs and the upgrade notice under "Canvas" at their positions, the countdown, the pause menu,
 // the result buttons and a car tagged "Player" with its level result, on a real store file.
-#include "core/CoreFixture.h"
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include "core/StoreFixture.h"
 
 #include "flow/LevelLoader.h"
 #include "garage/UpgradeSystem.h"
@@ -22,23 +18,14 @@
 namespace testing_level {
 
 inline std::string ReadFixture(const std::string& name) {
-    std::ifstream in(std::string(STUNTCAR_TEST_FIXTURES "/level_menus/") + name);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return testing_core::ReadFile(std::string(STUNTCAR_TEST_FIXTURES "/level_menus/") + name);
 }
 
-class LevelMenusTest : public testing_core::CoreTest {
+class LevelMenusTest : public testing_core::StoreTest {
   protected:
     void SetUp() override {
-        dir = std::filesystem::path(::testing::TempDir()) /
-              ("level_menus_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        store = std::make_unique<eng::PreferenceStore>((dir / "prefs.db").string());
-        eng::Prefs::Use(store.get());
         game::UpgradeSystem::lastPriceListLengths = {10, 10, 10};
-        CoreTest::SetUp();
+        StoreTest::SetUp();
         log = std::make_unique<eng::LogCapture>();
         Register("LevelMenusGarage", R"({"objects": [{"name": "GarageRoot"}]})");
         // Every pack scene is this fixture under the pack's name.
@@ -50,10 +37,7 @@ class LevelMenusTest : public testing_core::CoreTest {
         for (const std::string& line : log->lines())
             EXPECT_EQ(line.find("Exception in"), std::string::npos) << line;
         log.reset();
-        CoreTest::TearDown();
-        eng::Prefs::Use(nullptr);
-        store.reset();
-        std::filesystem::remove_all(dir);
+        StoreTest::TearDown();
     }
 
     /// Enters level `levelId` of `scene` as the level menu does, and runs its first frame.
@@ -99,8 +83,6 @@ class LevelMenusTest : public testing_core::CoreTest {
     int Lives(int levelId = 0) { return eng::Prefs::GetInt("GameOverCount_L" + std::to_string(levelId), 2); }
     std::string ActiveScene() { return eng::SceneManager::GetActiveScene().name; }
 
-    std::filesystem::path dir;
-    std::unique_ptr<eng::PreferenceStore> store;
     std::unique_ptr<eng::LogCapture> log;
 };
 

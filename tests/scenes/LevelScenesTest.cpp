@@ -1,10 +1,9 @@
 // The real level scenes (assets/scenes, written by tools/make_levels.py): each pack loads cleanly
 // with the shared layout, spawns the car at its pad, shows the level's allowance, and its tracks meet
 // the checkpoints and save points the pack relies on.
-#include "core/CoreFixture.h"
+#include "core/StoreFixture.h"
 
 #include <cmath>
-#include <filesystem>
 
 #include "autopilot/Autopilot.h"
 #include "flow/LevelLoader.h"
@@ -23,25 +22,16 @@
 
 namespace {
 
-class LevelScenesTest : public testing_core::CoreTest {
+class LevelScenesTest : public testing_core::StoreTest {
   protected:
     void SetUp() override {
-        dir = std::filesystem::path(::testing::TempDir()) /
-              ("level_scenes_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        store = std::make_unique<eng::PreferenceStore>((dir / "prefs.db").string());
-        eng::Prefs::Use(store.get());
         game::UpgradeSystem::lastPriceListLengths = {10, 10, 10};
-        CoreTest::SetUp();
+        StoreTest::SetUp();
         log = std::make_unique<eng::LogCapture>();
     }
     void TearDown() override {
         log.reset();
-        CoreTest::TearDown();
-        eng::Prefs::Use(nullptr);
-        store.reset();
-        std::filesystem::remove_all(dir);
+        StoreTest::TearDown();
     }
 
     /// Enters level `levelId` of `scene` as the level menu does and runs `frames` frames.
@@ -64,8 +54,6 @@ class LevelScenesTest : public testing_core::CoreTest {
     }
     static eng::Vector3 Pos(const eng::GameObject& o) { return o.transform().position(); }
 
-    std::filesystem::path dir;
-    std::unique_ptr<eng::PreferenceStore> store;
     std::unique_ptr<eng::LogCapture> log;
 };
 
