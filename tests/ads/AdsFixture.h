@@ -2,14 +2,12 @@
 // A headless run for the ad layer: a real store file, a real HTTP server on 127.0.0.1 whose answers a
 // test sets (home page with the probe marker, ad configuration, plain and missing pages), the ad
 // settings pointed at it, and the test network reset with a short latency.
-#include "core/CoreFixture.h"
+#include "core/StoreFixture.h"
 
 #include <httplib.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -104,15 +102,10 @@ inline std::string DeadUrl() {
     return "http://127.0.0.1:1/";
 }
 
-class AdsTest : public testing_core::CoreTest {
+class AdsTest : public testing_core::StoreTest {
   protected:
     void SetUp() override {
-        dir = std::filesystem::path(::testing::TempDir()) /
-              ("ads_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        store = std::make_unique<eng::PreferenceStore>((dir / "prefs.db").string());
-        eng::Prefs::Use(store.get());
+        OpenStore();
         server = std::make_unique<AdServer>();
 
         game::AdSettings::Reset();
@@ -139,9 +132,7 @@ class AdsTest : public testing_core::CoreTest {
         eng::ads::TestNetwork::Reset();
         game::AdSettings::Reset();
         server.reset();
-        eng::Prefs::Use(nullptr);
-        store.reset();
-        std::filesystem::remove_all(dir);
+        CloseStore();
     }
     /// Runs frames until `done` holds (at most `maxFrames`); true when it did.
     bool RunUntil(const std::function<bool()>& done, int maxFrames = 1200) {
@@ -151,10 +142,7 @@ class AdsTest : public testing_core::CoreTest {
         }
         return done();
     }
-    void Seconds(float s) { Frames(static_cast<int>(s * 60.0f + 0.5f)); }
 
-    std::filesystem::path dir;
-    std::unique_ptr<eng::PreferenceStore> store;
     std::unique_ptr<AdServer> server;
 };
 
