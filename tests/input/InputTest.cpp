@@ -27,6 +27,14 @@ class InputTest : public testing_core::CoreTest {
         e.type = type;
         return e;
     }
+    /// A left-button press or release (`type`) at window pixel (x, y), top-left origin.
+    static SDL_Event LeftButton(uint32_t type, int x, int y) {
+        SDL_Event e = Sdl(type);
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        return e;
+    }
 };
 
 class PauseRecorder : public Behaviour {
@@ -118,10 +126,7 @@ TEST_F(InputTest, TouchPhasesFollowTheFinger) {
 }
 
 TEST_F(InputTest, MouseIsOneTouchAndItsDragDrivesMouseX) {
-    SDL_Event down = Sdl(SDL_MOUSEBUTTONDOWN);
-    down.button.button = SDL_BUTTON_LEFT;
-    down.button.x = 400;
-    down.button.y = 300;
+    SDL_Event down = LeftButton(SDL_MOUSEBUTTONDOWN, 400, 300);
     Input::HandleSdlEvent(down);
     Frames(1);
     EXPECT_TRUE(Input::GetMouseButtonDown(0));
@@ -141,10 +146,7 @@ TEST_F(InputTest, MouseIsOneTouchAndItsDragDrivesMouseX) {
     Frames(1);
     EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 0); // no movement this frame
 
-    SDL_Event up = Sdl(SDL_MOUSEBUTTONUP);
-    up.button.button = SDL_BUTTON_LEFT;
-    up.button.x = 450;
-    up.button.y = 290;
+    SDL_Event up = LeftButton(SDL_MOUSEBUTTONUP, 450, 290);
     Input::HandleSdlEvent(up);
     Frames(1);
     EXPECT_TRUE(Input::GetMouseButtonUp(0));
