@@ -67,6 +67,8 @@ std::string GameObject::path() const {
 }
 
 void GameObject::AttachChild(std::unique_ptr<GameObject> c, size_t index) {
+    // A child given to an object on its way out goes with it (and is never woken).
+    if (m_beingDestroyed && !c->m_beingDestroyed) c->MarkDestroyedRecursive();
     c->m_parent = this;
     c->SetSceneRecursive(m_scene);
     if (index > m_children.size()) index = m_children.size();
@@ -231,8 +233,9 @@ void GameObject::MarkDestroyedRecursive() {
 
 void GameObject::RunDestroyCallbacks() {
     Runtime* rt = Runtime::Current();
-    for (auto& c : m_components) {
-        auto* b = dynamic_cast<Behaviour*>(c.get());
+    // Index loops: an OnDisable or OnDestroy may add components or children.
+    for (size_t i = 0; i < m_components.size(); ++i) {
+        auto* b = dynamic_cast<Behaviour*>(m_components[i].get());
         if (!b) continue;
         if (b->m_live) Deactivate(*b);
         if (rt) rt->StopRoutines(*b, nullptr);
@@ -241,8 +244,8 @@ void GameObject::RunDestroyCallbacks() {
             Guarded(b->typeName(), "OnDestroy", [&] { b->OnDestroy(); });
         }
     }
-    for (auto& ch : m_children)
-        ch->RunDestroyCallbacks();
+    for (size_t i = 0; i < m_children.size(); ++i)
+        m_children[i]->RunDestroyCallbacks();
 }
 
 void GameObject::ForEachLiveBehaviour(const std::function<void(Behaviour&)>& fn) const {

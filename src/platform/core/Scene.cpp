@@ -43,11 +43,17 @@ void Scene::Wake() {
 }
 
 void Scene::Unload() {
+    // Not running from here on: an object an OnDisable or OnDestroy puts in this scene is never woken
+    // (it goes with the scene, so it must not enlist anywhere). Index loops: a callback may add roots
+    // or move one to the persistent scene.
+    m_running = false;
     for (auto& r : m_roots)
         r->MarkDestroyedRecursive();
+    std::vector<Ref<GameObject>> roots;
     for (auto& r : m_roots)
-        r->RunDestroyCallbacks();
-    m_running = false;
+        roots.emplace_back(r.get());
+    for (auto& r : roots)
+        if (r) r->RunDestroyCallbacks();
     m_roots.clear();
 }
 
