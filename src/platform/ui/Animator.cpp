@@ -1,6 +1,7 @@
 #include "platform/ui/Animator.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/core/GameObject.h"
@@ -30,8 +31,14 @@ void Drop(std::vector<T*>& v, T* p) {
     v.erase(std::remove(v.begin(), v.end(), p), v.end());
 }
 
-/// Values of `keys` at time `t` (linear between keys); empty when there are no keys.
-std::vector<float> Sample(const std::vector<std::vector<float>>& keys, float t) {
+/// A track's values at one time: up to four (a colour), no heap work in the frame loop.
+struct Sampled {
+    std::array<float, 4> v{};
+    size_t n = 0; ///< values set, 0..4
+};
+
+/// Values of `keys` at time `t` (linear between keys); none when there are no keys.
+Sampled Sample(const std::vector<std::vector<float>>& keys, float t) {
     const std::vector<float>* a = nullptr;
     const std::vector<float>* b = nullptr;
     for (const auto& k : keys) {
@@ -42,21 +49,21 @@ std::vector<float> Sample(const std::vector<std::vector<float>>& keys, float t) 
             break;
         }
     }
-    if (!a && !b) return {};
+    Sampled out;
+    if (!a && !b) return out;
     if (!a) a = b;
     if (!b) b = a;
-    const size_t n = std::min(a->size(), b->size());
-    std::vector<float> out(n > 0 ? n - 1 : 0);
+    out.n = std::min(std::min(a->size(), b->size()) - 1, out.v.size()); // keys are non-empty
     const float span = (*b)[0] - (*a)[0];
     const float f = span > 1e-9f ? (t - (*a)[0]) / span : 0.0f;
-    for (size_t i = 1; i < n; ++i)
-        out[i - 1] = (*a)[i] + ((*b)[i] - (*a)[i]) * f;
+    for (size_t i = 0; i < out.n; ++i)
+        out.v[i] = (*a)[i + 1] + ((*b)[i + 1] - (*a)[i + 1]) * f;
     return out;
 }
 
-void Write(GameObject& target, AnimProperty p, const std::vector<float>& v) {
-    if (v.empty()) return;
-    auto at = [&](size_t i, float keep) { return i < v.size() ? v[i] : keep; };
+void Write(GameObject& target, AnimProperty p, const Sampled& s) {
+    if (s.n == 0) return;
+    auto at = [&](size_t i, float keep) { return i < s.n ? s.v[i] : keep; };
     Transform& t = target.transform();
     switch (p) {
     case AnimProperty::AnchoredPosition:
@@ -87,7 +94,7 @@ void Write(GameObject& target, AnimProperty p, const std::vector<float>& v) {
         }
         break;
     case AnimProperty::Alpha:
-        if (auto g = target.GetComponent<Graphic>()) g->color.a = v[0];
+        if (auto g = target.GetComponent<Graphic>()) g->color.a = s.v[0];
         break;
     }
 }
