@@ -79,11 +79,13 @@ void FaceBookAdsScript::LoadInterstitial() {
     interstitialAd->InterstitialAdWillLogImpression +=
         [] { eng::Log::Info("Interstitial ad logged impression."); };
     interstitialAd->InterstitialAdDidClick += [] { eng::Log::Info("Interstitial ad clicked."); };
-    interstitialAd->InterstitialAdDidClose += [this] {
+    // The close handler disposes the ad that closed: a newer one may have replaced it meanwhile.
+    std::weak_ptr<InterstitialAd> thisAd = interstitialAd;
+    interstitialAd->InterstitialAdDidClose += [this, thisAd] {
         // The waiting level starts here, after the ad is gone.
         isInterstitialLoaded = false;
         eng::Log::Info("Interstitial ad did close.");
-        if (interstitialAd) interstitialAd->Dispose();
+        if (auto closed = thisAd.lock()) closed->Dispose();
         LoadInterstitial();
         adhelpers::StartWaitingLevel();
         auto google = GoogleMobileAdsDemoScript::Instance;
@@ -132,10 +134,11 @@ void FaceBookAdsScript::LoadRewardedVideo() {
         [] { eng::Log::Info("Rewarded video ad validated by server"); };
     rewardedVideoAd->RewardedVideoAdDidFail +=
         [] { eng::Log::Info("Rewarded video ad not validated, or no response from server"); };
-    rewardedVideoAd->RewardedVideoAdDidClose += [this] {
+    std::weak_ptr<RewardedVideoAd> thisVideo = rewardedVideoAd;
+    rewardedVideoAd->RewardedVideoAdDidClose += [this, thisVideo] {
         isVideoLoaded = false;
         eng::Log::Info("Rewarded video ad did close.");
-        if (rewardedVideoAd) rewardedVideoAd->Dispose();
+        if (auto closed = thisVideo.lock()) closed->Dispose();
         LoadRewardedVideo();
     };
     rewardedVideoAd->LoadAd();

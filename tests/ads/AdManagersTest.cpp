@@ -424,3 +424,18 @@ TEST_F(AdManagersTest, NoManagersMeansNobodyIsAsked) {
     EXPECT_EQ(Prefs::GetInt(keys::TotalCoins, 0), 1000);
     EXPECT_TRUE(TestNetwork::Requests().empty());
 }
+
+TEST_F(AdManagersTest, ClosingAReplacedInterstitialDisposesOnlyTheAdThatClosed) {
+    LoadGarage();
+    LoadInterstitial(Net::Social);
+    Show(Net::Social);
+    Frames(1);
+    ASSERT_TRUE(TestNetwork::ShownAd());
+    F().LoadInterstitial(); // a newer ad replaces the one on screen
+    ASSERT_TRUE(RunUntil([&] { return F().isInterstitialLoaded; }, 120));
+    auto newer = F().interstitialAd;
+    ASSERT_TRUE(newer && newer->IsValid());
+    TestNetwork::CloseShownAd();
+    Frames(1);
+    EXPECT_TRUE(newer->IsValid()) << "the close of the old ad must not dispose the newer one";
+}
