@@ -90,3 +90,19 @@ TEST_F(CoreTest, ReparentKeepsWorldPoseOrLocalValues) {
     EXPECT_NEAR(b.transform().position().x, -5, 1e-4);
     EXPECT_THROW(a.SetParent(&a), std::invalid_argument);
 }
+
+TEST_F(CoreTest, ATransformIsNotDestroyedAloneAndADyingObjectIsNotKept) {
+    Load("S", kTemplate);
+    GameObject& car = Obj("Car");
+    LogCapture log;
+    Destroy(car.transform());
+    Frames(1);
+    EXPECT_TRUE(log.Contains("can't be removed on its own"));
+    EXPECT_FALSE(car.transform().isBeingDestroyed());
+
+    Destroy(car);
+    DontDestroyOnLoad(car); // e.g. from an OnDestroy: the object still goes
+    Frames(1);
+    EXPECT_FALSE(GameObject::Find("Car"));
+    EXPECT_TRUE(runtime->persistentScene().roots().empty());
+}

@@ -322,10 +322,10 @@ TEST_F(StoreTest, TheBackgroundThreadKeepsTheWalSmall) {
     PreferenceStore::Options options;
     options.checkpointPages = 16;
     PreferenceStore store(m_path, options);
-    // Ten bursts of 100 commits (every commit adds a WAL page). After each burst the background
+    // Twenty bursts of 100 commits (every commit adds a WAL page). After each burst the background
     // thread gets up to 5 s to checkpoint, however busy the machine is, so the WAL is reused from its
     // start instead of growing.
-    for (int burst = 0; burst < 10; ++burst) {
+    for (int burst = 0; burst < 20; ++burst) {
         const int before = store.backgroundCheckpoints();
         for (int i = 0; i < 100; ++i)
             store.SetInt("key" + std::to_string(i % 10), burst * 100 + i);
@@ -333,8 +333,9 @@ TEST_F(StoreTest, TheBackgroundThreadKeepsTheWalSmall) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_GT(store.backgroundCheckpoints(), before) << "burst " << burst;
     }
-    // Without checkpoints the WAL would hold 1000 pages (4 MB).
-    EXPECT_LT(fs::file_size(m_path + "-wal"), 2u << 20);
+    // Without checkpoints the WAL would hold 2000 pages (8 MB); a checkpoint that overlaps a burst
+    // lets it run on a little, so the bound is half of that.
+    EXPECT_LT(fs::file_size(m_path + "-wal"), 4u << 20);
 }
 
 TEST(PrefsFacade, WorksWithAndWithoutAnInstalledStore) {

@@ -445,6 +445,11 @@ void Runtime::WaitForExternalOperations() {
 
 void Runtime::QueueDestroy(Object& o) {
     if (o.isBeingDestroyed()) return;
+    if (auto* t = dynamic_cast<Transform*>(&o)) {
+        Log::Warning("Destroy: the transform of '" + t->gameObject().name() +
+                     "' can't be removed on its own; destroy the object instead");
+        return;
+    }
     if (auto* go = dynamic_cast<GameObject*>(&o))
         go->MarkDestroyedRecursive();
     else

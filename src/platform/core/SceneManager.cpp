@@ -167,7 +167,7 @@ void DontDestroyOnLoad(GameObject& object) {
         root = root->parent();
     Scene* from = root->scene();
     Scene& to = rt->persistentScene();
-    if (!from || from == &to) return;
+    if (!from || from == &to || root->isBeingDestroyed()) return; // a dying object stays where it dies
     auto owned = from->DetachRoot(*root);
     if (owned) to.AddRoot(std::move(owned));
 }
