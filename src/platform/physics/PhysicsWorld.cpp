@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "platform/physics/BulletMath.h"
+#include "platform/physics/RayTest.h"
 #include "platform/physics/WheelSet.h"
 
 namespace eng::physics {
@@ -137,7 +138,7 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, floa
     if (dir.sqrMagnitude() == 0 || !(maxDistance > 0)) return false;
     btVector3 from = ToBt(origin), to = ToBt(origin + dir * maxDistance);
     QueryRay ray(from, to, query);
-    m_world->rayTest(from, to, ray);
+    RayTest(*m_world, from, to, ray);
     if (!ray.hasHit()) return false;
     hit.point = FromBt(ray.m_hitPointWorld);
     hit.normal = FromBt(ray.m_hitNormalWorld.normalized());

@@ -6,6 +6,7 @@
 
 #include "platform/physics/Body.h"
 #include "platform/physics/BulletMath.h"
+#include "platform/physics/RayTest.h"
 
 namespace eng::physics {
 
@@ -250,7 +251,7 @@ void WheelSet::Step(btCollisionWorld* world, float dt) {
         const btVector3 top = obj * ToBt(s.center);
         const btVector3 to = top - up * (L + r);
         WheelRay ray(top, to, rb);
-        world->rayTest(top, to, ray);
+        RayTest(*world, top, to, ray);
         w.m_xPrev = w.m_x;
         w.m_ground = nullptr;
         float penetration = 0;
@@ -281,10 +282,21 @@ void WheelSet::Step(btCollisionWorld* world, float dt) {
             obj * ToBt(s.center - Vector3::up() * (L * (1.0f - t) + r - s.forceAppPointDistance));
         w.m_rel = app - com;
         const float kn = rb->computeImpulseDenominator(app, w.m_normal);
-        const float xdot = (w.m_x - w.m_xPrev) / dt;
+        // The damper reads how fast the body really closes on the ground along the ray, from velocities:
+        // a compression difference between steps also jumps when the ray moves onto another surface (a
+        // step, a box edge, a new contact), and a damper fed that made-up speed pumps energy into the car.
+        // Near a wall-like hit the ray says nothing about closing speed: no damping there. The damper
+        // never takes out more than the closing speed along the normal (it cannot push the car away).
+        btVector3 vHit = rb->getVelocityInLocalPoint(ray.m_hitPointWorld - com);
+        if (w.m_ground) vHit -= w.m_ground->getVelocityInLocalPoint(w.m_groundRel);
+        const float vn = vHit.dot(w.m_normal); // m/s, < 0 closing
+        const float facing = w.m_normal.dot(up);
+        const float xdot = facing > 0.1f ? -vn / facing : 0.0f;
         const float cEff = kn > 0 ? std::min(std::max(s.damper, 0.0f), 1.0f / (kn * dt)) : 0.0f;
+        const float dampMax = kn > 0 ? std::fabs(vn) / (kn * dt) : 0.0f;
+        const float damping = std::clamp(cEff * xdot, -dampMax, dampMax);
         const float springForce = std::max(0.0f, w.m_sprungMass * g + s.spring * (w.m_x - t * L));
-        float load = std::max(0.0f, springForce + cEff * xdot);
+        float load = std::max(0.0f, springForce + damping);
         float jn = load * dt;
         // Bump stop: at full compression take out the approach speed (and part of any overlap).
         if ((w.m_x >= L || penetration > 0) && kn > 0) {

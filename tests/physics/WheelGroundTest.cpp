@@ -1,0 +1,168 @@
+// Wheels on ground that used to fool them: a huge static box (the ray against it) and ground with steps
+// under a spinning car (the suspension damper must not create energy).
+#include <cmath>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "physics/TestCar.h"
+#include "platform/physics/RayTest.h"
+
+using namespace eng;
+using namespace eng::physics;
+using namespace testcar;
+
+namespace {
+
+/// A static box of `half` extents whose top face is at y = 0.
+Body& GroundBox(PhysicsWorld& world, const Vector3& half, const Vector3& at = {}) {
+    BodyDesc d;
+    d.type = BodyType::Static;
+    d.shape = Shape::Box(half);
+    d.position = at + Vector3{0, -half.y, 0};
+    return world.CreateBody(d);
+}
+
+/// Flat ground of `cell` m tiles in a checkerboard, every other tile `step` m higher.
+std::shared_ptr<Shape> SteppedTiles(float half, float cell, float step) {
+    std::vector<Vector3> v;
+    std::vector<int> idx;
+    const int n = static_cast<int>(2 * half / cell);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const float y = (i + j) % 2 ? step : 0, x0 = -half + i * cell, z0 = -half + j * cell;
+            const int b = static_cast<int>(v.size());
+            v.insert(v.end(),
+                     {{x0, y, z0}, {x0 + cell, y, z0}, {x0, y, z0 + cell}, {x0 + cell, y, z0 + cell}});
+            idx.insert(idx.end(), {b, b + 2, b + 1, b + 1, b + 2, b + 3});
+        }
+    return Shape::Mesh(std::move(v), std::move(idx));
+}
+
+} // namespace
+
+// Rays against a 240 × 1800 m box land on its face, anywhere along it, as they do on a mesh.
+TEST(WheelGround, RaysMeetAHugeBoxOnItsSurface) {
+    PhysicsWorld world;
+    int owner = 0;
+    BodyDesc d;
+    d.type = BodyType::Static;
+    d.shape = Shape::Box({120, 5, 900});
+    d.position = {0, -5, 0};
+    d.user = &owner;
+    world.CreateBody(d);
+    float worst = 0;
+    for (float z : {-880.0f, -300.0f, 0.0f, 1.35f, 450.0f, 899.0f})
+        for (float x = -110; x <= 110; x += 13.7f) {
+            RayHit hit;
+            ASSERT_TRUE(world.Raycast({x, 0.5f, z}, Vector3::down(), 1.0f, hit)) << x << ", " << z;
+            worst = std::max(worst, std::fabs(hit.point.y));
+            EXPECT_NEAR(hit.normal.y, 1.0f, 1e-5f);
+            EXPECT_EQ(hit.collider.collider, &owner);
+        }
+    EXPECT_LT(worst, 1e-4f);
+    // From inside the box, a ray does not hit it; past its edge it misses.
+    RayHit hit;
+    EXPECT_FALSE(world.Raycast({0, -1, 0}, Vector3::down(), 2.0f, hit));
+    EXPECT_FALSE(world.Raycast({121, 0.5f, 0}, Vector3::down(), 2.0f, hit));
+}
+
+// The exact box test: faces, normals, parallel rays, starting inside, too short.
+TEST(WheelGround, RayBoxCases) {
+    const btVector3 half(2, 1, 3);
+    struct Case {
+        btVector3 from, to;
+        bool hit;
+        float fraction;
+        btVector3 normal;
+    };
+    const Case cases[] = {
+        {{0, 3, 0}, {0, -3, 0}, true, 1.0f / 3, {0, 1, 0}},
+        {{-4, 0, 0}, {4, 0, 0}, true, 0.25f, {-1, 0, 0}},
+        {{0, 0, 9}, {0, 0, 1}, true, 0.75f, {0, 0, 1}},
+        {{3, 3, 0}, {-1, -1, 0}, true, 0.5f, {0, 1, 0}}, // lands on the top's edge
+        {{2.5f, 3, 0}, {2.5f, -3, 0}, false, 0, {}},     // parallel, beside the box
+        {{0, 0, 0}, {0, -5, 0}, false, 0, {}},           // starts inside
+        {{0, 5, 0}, {0, 2, 0}, false, 0, {}},            // stops short
+    };
+    for (const Case& c : cases) {
+        btScalar fraction = -1;
+        btVector3 normal;
+        const bool hit = RayBox(c.from, c.to, half, fraction, normal);
+        ASSERT_EQ(hit, c.hit) << c.from.x() << " " << c.from.y() << " " << c.from.z();
+        if (!hit) continue;
+        EXPECT_NEAR(fraction, c.fraction, 1e-6f);
+        EXPECT_NEAR(normal.distance(c.normal), 0.0f, 1e-6f);
+    }
+}
+
+// The test car at rest on one huge ground box (also near its far end, and on a box of a compound) stays
+// put, as it does on a mesh.
+TEST(WheelGround, CarRestsStillOnAHugeBox) {
+    struct Case {
+        const char* name;
+        float z;
+        bool compound;
+    };
+    for (const Case& c :
+         {Case{"centre", 0, false}, Case{"far end", 850, false}, Case{"compound", 300, true}}) {
+        PhysicsWorld world;
+        if (c.compound) {
+            BodyDesc d;
+            d.type = BodyType::Static;
+            d.shape = Shape::Compound(
+                {{Shape::Box({120, 5, 900}), {0, -5, 0}, {}}, {Shape::Box({2, 2, 2}), {200, 2, 0}, {}}});
+            world.CreateBody(d);
+        } else {
+            GroundBox(world, {120, 5, 900});
+        }
+        Car car = Car::Make(world, {0, 0.62f, c.z});
+        Simulate(world, 2); // settle
+        const Vector3 start = car.body->position();
+        float drift = 0;
+        for (int i = 0; i < 500; ++i) {
+            world.Step();
+            drift = std::max(drift, Vector3::Distance(car.body->position(), start));
+        }
+        EXPECT_LT(drift, 0.01f) << c.name;
+        for (Wheel* w : car.wheels)
+            EXPECT_TRUE(w->isGrounded()) << c.name;
+    }
+}
+
+// A car spinning out at about 20 m/s (yawing, handbrake on, steering) stays on the ground, whether the
+// ground is one huge box or flat tiles with 0.2 m steps between them: its height never rises more than
+// 0.5 m above where it rested (the steps themselves lift it 0.2 m).
+TEST(WheelGround, SpinningCarStaysOnTheGround) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> u(0, 1);
+    for (bool tiles : {false, true}) {
+        float worst = 0;
+        for (int trial = 0; trial < 16; ++trial) {
+            PhysicsWorld world;
+            if (tiles) {
+                BodyDesc d;
+                d.type = BodyType::Static;
+                d.shape = SteppedTiles(150, 1.5f, 0.2f);
+                world.CreateBody(d);
+            } else {
+                GroundBox(world, {120, 5, 900});
+            }
+            Car car = Car::Make(world, {0.3f, tiles ? 0.82f : 0.62f, 0.2f});
+            Simulate(world, 0.5f);
+            const float rest = car.body->position().y;
+            const float speed = 15 + 10 * u(rng), heading = (u(rng) - 0.5f) * kPi;
+            car.body->SetVelocity({speed * std::sin(heading), 0, speed * std::cos(heading)});
+            car.body->SetAngularVelocity({0, (u(rng) - 0.5f) * 12, 0});
+            const float steer = 2 * u(rng) - 1, throttle = u(rng) < 0.5f ? 1.0f : 0.0f;
+            float top = rest;
+            for (int i = 0; i < 400; ++i) {
+                car.Drive(throttle, steer, 0, true);
+                world.Step();
+                top = std::max(top, car.body->position().y);
+            }
+            worst = std::max(worst, top - rest);
+        }
+        EXPECT_LT(worst, 0.5f) << (tiles ? "stepped tiles" : "huge box");
+    }
+}
