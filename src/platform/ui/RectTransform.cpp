@@ -1,6 +1,7 @@
 #include "platform/ui/RectTransform.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/TypeRegistry.h"
@@ -83,9 +84,22 @@ Rect RectTransform::ScreenRect() {
 }
 
 bool RectTransform::ContainsScreenPoint(Vector2 p) {
-    UpdateLayout();
-    Vector3 local = InverseTransformPoint({p.x, p.y, 0});
-    return m_rect.Contains({local.x, local.y}); // NaN (zero scale) compares false: not inside
+    // Tested against the rect's quad on screen rather than by mapping the point back into the rect: a
+    // zero scale anywhere up the hierarchy has no inverse (the inverse mapping sends every point to the
+    // pivot, which lies inside). A quad of (nearly) no area, from a zero size or a zero scale, is never
+    // hit; NaN corners fail the area test too.
+    const auto c = GetWorldCorners();
+    auto cross = [](Vector2 a, Vector2 b, Vector2 q) {
+        return (b.x - a.x) * (q.y - a.y) - (b.y - a.y) * (q.x - a.x);
+    };
+    const Vector2 q[4] = {{c[0].x, c[0].y}, {c[1].x, c[1].y}, {c[2].x, c[2].y}, {c[3].x, c[3].y}};
+    // The quad is a parallelogram (an affine image of the rect): twice its signed area is one cross.
+    const float area = cross(q[0], q[1], q[2]);
+    if (!(std::fabs(area) > 1e-6f)) return false;
+    const float side = area > 0 ? 1.0f : -1.0f;
+    for (int i = 0; i < 4; ++i)
+        if (!(side * cross(q[i], q[(i + 1) % 4], p) >= 0)) return false; // edges count as inside
+    return true;
 }
 
 void RectTransform::UpdateLayout() {
