@@ -11,7 +11,6 @@
 #include "platform/input/Input.h"
 #include "platform/store/Prefs.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "state/Keys.h"
 #include "vehicle/DesktopDriving.h"
@@ -119,9 +118,6 @@ void InputSystem::LayOutControls(int controlType) {
     const float gearY = eng::SceneManager::GetActiveScene().name == "Stunt" ? 80.0f : 45.0f;
     auto place = [](const eng::Ref<eng::GameObject>& o, float x, float y) {
         eng::Transform& t = o->transform();
-        // A UI rect takes a local position set before its first layout as lost when the data gave it
-        // an anchored position: lay it out first, so the move below counts.
-        if (auto* rect = dynamic_cast<eng::RectTransform*>(&t)) rect->UpdateLayout();
         t.SetLocalPosition({x, y, 0});
     };
     sWheelControl = false;
