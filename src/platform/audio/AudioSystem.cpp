@@ -53,9 +53,9 @@ AudioSystem::AudioSystem(Runtime& rt) {
 AudioSystem::~AudioSystem() {
     if (m_device) SDL_CloseAudioDevice(m_device); // waits for the callback to finish
     m_device = 0;
-    for (AudioSource* s : m_tracked)
-        s->m_system = nullptr;
-    m_tracked.clear();
+    for (AudioSource* s : m_tracked.items())
+        if (s) s->m_system = nullptr;
+    m_tracked.Clear();
     if (s_current == this) s_current = nullptr;
     if (m_sdlAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -77,19 +77,16 @@ void AudioSystem::BeginFrame() {
 }
 
 void AudioSystem::AfterLateUpdate() {
-    // A sync may finish a source and untrack it: walk a copy.
-    auto sources = m_tracked;
-    for (AudioSource* s : sources)
-        if (std::find(m_tracked.begin(), m_tracked.end(), s) != m_tracked.end())
-            Guarded("AudioSource", "Sync", [&] { s->Sync(); });
+    // A sync may finish a source and untrack it (or start another): the list is walked safely.
+    m_tracked.ForEach([](AudioSource& s) { Guarded("AudioSource", "Sync", [&] { s.Sync(); }); });
 }
 
 void AudioSystem::Track(AudioSource& s) {
-    if (std::find(m_tracked.begin(), m_tracked.end(), &s) == m_tracked.end()) m_tracked.push_back(&s);
+    m_tracked.Add(&s);
 }
 
 void AudioSystem::Untrack(AudioSource& s) {
-    std::erase(m_tracked, &s);
+    m_tracked.Remove(&s);
 }
 
 } // namespace eng

@@ -13,6 +13,7 @@
 
 #include "platform/audio/Mixer.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/SafeList.h"
 
 namespace eng {
 
@@ -46,8 +47,8 @@ class AudioSystem : public Subsystem {
     std::unique_ptr<Mixer> m_mixer;
     uint32_t m_device = 0;
     bool m_sdlAudio = false;
-    double m_carry = 0; ///< silent backend: output frames owed to the clock
-    std::vector<AudioSource*> m_tracked;
+    double m_carry = 0;              ///< silent backend: output frames owed to the clock
+    SafeList<AudioSource> m_tracked; ///< sources synced after LateUpdate
 };
 
 } // namespace eng

@@ -7,6 +7,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Guard.h"
 #include "platform/core/Log.h"
+#include "platform/core/SafeList.h"
 #include "platform/core/Time.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/ui/Graphic.h"
@@ -18,17 +19,13 @@ REGISTER_COMPONENT(Animator)
 REGISTER_COMPONENT(Animation)
 
 namespace {
-std::vector<Animator*>& LiveAnimators() {
-    static std::vector<Animator*> v;
+SafeList<Animator>& LiveAnimators() {
+    static SafeList<Animator> v;
     return v;
 }
-std::vector<Animation*>& LiveAnimations() {
-    static std::vector<Animation*> v;
+SafeList<Animation>& LiveAnimations() {
+    static SafeList<Animation> v;
     return v;
-}
-template <class T>
-void Drop(std::vector<T*>& v, T* p) {
-    v.erase(std::remove(v.begin(), v.end(), p), v.end());
 }
 
 /// A track's values at one time: up to four (a colour), no heap work in the frame loop.
@@ -145,12 +142,12 @@ void Animator::Fields(FieldVisitor& v) {
 }
 
 void Animator::OnEnable() {
-    LiveAnimators().push_back(this);
+    LiveAnimators().Add(this);
     if (!m_player.clip() && !defaultState.empty()) Play(defaultState, -1, 0);
 }
 
 void Animator::OnDisable() {
-    Drop(LiveAnimators(), this);
+    LiveAnimators().Remove(this);
 }
 
 bool Animator::HasState(const std::string& name) const {
@@ -177,20 +174,15 @@ float Animator::normalizedTime() const {
 }
 
 void Animator::AdvanceAll(float scaledDt, float unscaledDt) {
-    // Copies: an animated change may enable or disable animators.
-    const auto animators = LiveAnimators();
-    for (Animator* a : animators) {
-        if (std::find(LiveAnimators().begin(), LiveAnimators().end(), a) == LiveAnimators().end()) continue;
+    // An animated change may enable or disable animators: the lists are walked safely.
+    LiveAnimators().ForEach([&](Animator& a) {
         const float dt =
-            (a->updateMode == UpdateMode::UnscaledTime ? unscaledDt : scaledDt) * std::max(0.0f, a->speed);
-        Guarded("Animator", "Update", [&] { a->m_player.Advance(a->gameObject(), dt); });
-    }
-    const auto animations = LiveAnimations();
-    for (Animation* a : animations) {
-        if (std::find(LiveAnimations().begin(), LiveAnimations().end(), a) == LiveAnimations().end())
-            continue;
-        Guarded("Animation", "Update", [&] { a->m_player.Advance(a->gameObject(), scaledDt); });
-    }
+            (a.updateMode == UpdateMode::UnscaledTime ? unscaledDt : scaledDt) * std::max(0.0f, a.speed);
+        Guarded("Animator", "Update", [&] { a.m_player.Advance(a.gameObject(), dt); });
+    });
+    LiveAnimations().ForEach([&](Animation& a) {
+        Guarded("Animation", "Update", [&] { a.m_player.Advance(a.gameObject(), scaledDt); });
+    });
 }
 
 // ---- Animation ----
@@ -202,12 +194,12 @@ void Animation::Fields(FieldVisitor& v) {
 }
 
 void Animation::OnEnable() {
-    LiveAnimations().push_back(this);
+    LiveAnimations().Add(this);
     if (playAutomatically && !clip.empty()) Play(clip);
 }
 
 void Animation::OnDisable() {
-    Drop(LiveAnimations(), this);
+    LiveAnimations().Remove(this);
 }
 
 bool Animation::Play(const std::string& name) {
