@@ -15,11 +15,20 @@ std::vector<Gui::Entry>& Labels() {
     static std::vector<Gui::Entry> v;
     return v;
 }
-std::map<int, std::function<void()>>& Hooks() {
-    static std::map<int, std::function<void()>> m;
+struct Hook {
+    std::function<void()> fn;
+    bool removed = false; ///< removed while hooks were running; erased when they end
+};
+std::map<int, Hook>& Hooks() {
+    static std::map<int, Hook> m;
     return m;
 }
 int s_nextHook = 1;
+int s_running = 0; ///< RunHooks passes under way (a hook may run a frame's hooks itself)
+
+void EraseRemoved() {
+    std::erase_if(Hooks(), [](const auto& h) { return h.second.removed; });
+}
 } // namespace
 
 void Gui::Label(const Rect& rect, const std::string& text) {
@@ -27,12 +36,17 @@ void Gui::Label(const Rect& rect, const std::string& text) {
 }
 
 int Gui::AddOnGui(std::function<void()> fn) {
-    Hooks()[s_nextHook] = std::move(fn);
+    Hooks()[s_nextHook] = Hook{std::move(fn)};
     return s_nextHook++;
 }
 
 void Gui::RemoveOnGui(int id) {
-    Hooks().erase(id);
+    auto it = Hooks().find(id);
+    if (it == Hooks().end()) return;
+    if (s_running)
+        it->second.removed = true; // it may be the hook running now: keep it alive until the pass ends
+    else
+        Hooks().erase(it);
 }
 
 const std::vector<Gui::Entry>& Gui::labels() {
@@ -44,14 +58,22 @@ void Gui::BeginFrame() {
 }
 
 void Gui::RunHooks() {
-    const auto hooks = Hooks();
-    for (auto& [id, fn] : hooks)
-        Guarded("Gui", "OnGUI", [&] { fn(); });
+    // Hooks added by a hook wait for the next frame; one removed by an earlier hook does not run. Nothing
+    // is erased while the pass runs, so the map's iterators stay valid.
+    const int end = s_nextHook;
+    ++s_running;
+    for (auto it = Hooks().begin(); it != Hooks().end() && it->first < end; ++it)
+        if (!it->second.removed) Guarded("Gui", "OnGUI", [&] { it->second.fn(); });
+    if (--s_running == 0) EraseRemoved();
 }
 
 void Gui::Reset() {
     Labels().clear();
-    Hooks().clear();
+    if (s_running)
+        for (auto& [id, h] : Hooks())
+            h.removed = true;
+    else
+        Hooks().clear();
     style = Style{};
 }
 
