@@ -115,16 +115,45 @@ void Text::Draw(UiPainter& painter) {
         std::clamp(static_cast<int>(std::lround(static_cast<float>(fontSize) * s)), 1, Font::kMaxPixelSize);
     const Font::Atlas* atlas = f->AtlasFor(px);
     if (!atlas) return;
+    const Rect r = rt->layoutRect();
+    DrawCache& k = m_drawCache;
+    if (!k.valid || k.text != text || k.font != f || k.atlas != atlas || k.fontSize != fontSize ||
+        k.pixelSize != px || !(k.scale == s) || !(k.rect == r) || !(k.lineSpacing == lineSpacing) ||
+        k.alignment != alignment || k.horizontalOverflow != horizontalOverflow ||
+        k.verticalOverflow != verticalOverflow) {
+        k.text = text;
+        k.font = f;
+        k.atlas = atlas;
+        k.fontSize = fontSize;
+        k.pixelSize = px;
+        k.scale = s;
+        k.rect = r;
+        k.lineSpacing = lineSpacing;
+        k.alignment = alignment;
+        k.horizontalOverflow = horizontalOverflow;
+        k.verticalOverflow = verticalOverflow;
+        k.quads.clear();
+        k.anyLine = BuildQuads(*f, *atlas, px, s, r, k.quads);
+        k.valid = true;
+    }
+    if (!k.anyLine) return;
+    painter.SetTexture(atlas->texture);
+    for (const DrawCache::Quad& q : k.quads)
+        painter.Quad(*rt, q.rect, q.uv, c);
+}
+
+bool Text::BuildQuads(const Font& font, const Font::Atlas& atlas, int px, float s, const Rect& r,
+                      std::vector<DrawCache::Quad>& out) const {
+    const Font* f = &font;
     // Lay out at the size actually rasterised, so the glyphs' advances match the layout.
     const float size = static_cast<float>(px) / s;
-    const Rect r = rt->layoutRect();
     TextLayout l =
         Layout(*f, text, size, r.width, horizontalOverflow == HorizontalWrapMode::Wrap, lineSpacing);
     if (verticalOverflow == VerticalWrapMode::Truncate && l.lineHeight > 0) {
         const auto fit = static_cast<size_t>(std::max(0.0f, std::floor(r.height / l.lineHeight + 1e-3f)));
         if (l.lines.size() > fit) l.lines.resize(fit);
     }
-    if (l.lines.empty()) return;
+    if (l.lines.empty()) return false;
     const int a = static_cast<int>(alignment);
     const int col = a % 3, row = a / 3;
     const float blockH = l.height();
@@ -132,24 +161,24 @@ void Text::Draw(UiPainter& painter) {
     // Centre the glyphs of the first line in its line box: ascent + descent is the drawn part.
     const float ascent = f->Ascent(size), descent = f->Descent(size);
     const float firstBaseline = top - (l.lineHeight - (ascent + descent)) * 0.5f - ascent;
-    painter.SetTexture(atlas->texture);
     for (size_t i = 0; i < l.lines.size(); ++i) {
         const auto& line = l.lines[i];
         float x = col == 0 ? r.xMin() : col == 1 ? r.center().x - line.width * 0.5f : r.xMax() - line.width;
         const float baseline = firstBaseline - l.lineHeight * static_cast<float>(i);
         for (char32_t cp : line.chars) {
-            const Font::Glyph* g = atlas->Find(cp);
+            const Font::Glyph* g = atlas.Find(cp);
             if (!g) {
                 x += f->Advance(cp, size);
                 continue;
             }
             if (g->x1 > g->x0 && g->y1 > g->y0) {
                 const Rect q{x + g->x0 / s, baseline - g->y1 / s, (g->x1 - g->x0) / s, (g->y1 - g->y0) / s};
-                painter.Quad(*rt, q, {g->u0, g->v0, g->u1, g->v1}, c);
+                out.push_back({q, {g->u0, g->v0, g->u1, g->v1}});
             }
             x += f->Advance(cp, size);
         }
     }
+    return true;
 }
 
 } // namespace eng

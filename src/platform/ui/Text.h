@@ -85,6 +85,38 @@ class Text : public Graphic {
     /// Lays out `utf8` at em size `size`; `maxWidth` applies when `wrap` is set.
     static TextLayout Layout(const Font& font, std::string_view utf8, float size, float maxWidth, bool wrap,
                              float lineSpacing = 1.0f);
+
+  private:
+    /// What Draw laid out last, in the rect's local units: rebuilt only when something it depends on
+    /// changes (the colour and the rect's place on screen are applied each frame).
+    struct DrawCache {
+        struct Quad {
+            Rect rect;
+            UvRect uv;
+        };
+        // The key.
+        std::string text;
+        std::shared_ptr<Font> font; ///< held, so a new font can't take the old one's address
+        const Font::Atlas* atlas = nullptr;
+        int fontSize = 0;
+        int pixelSize = 0;
+        float scale = 0; ///< pixels per unit of the rect
+        Rect rect;
+        float lineSpacing = 0;
+        TextAnchor alignment = TextAnchor::UpperLeft;
+        HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
+        VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
+        // The result.
+        bool valid = false;
+        bool anyLine = false; ///< some line survived truncation (the texture is set then)
+        std::vector<Quad> quads;
+    };
+    /// Lays the text out in rect `r` for `atlas` (em size `px` pixels, pixels per unit `s`) as quads; false
+    /// when no line survives truncation.
+    bool BuildQuads(const Font& font, const Font::Atlas& atlas, int px, float s, const Rect& r,
+                    std::vector<DrawCache::Quad>& out) const;
+
+    DrawCache m_drawCache;
 };
 
 } // namespace eng
