@@ -20,13 +20,13 @@ std::vector<Canvas*>& LiveCanvases() {
     return v;
 }
 
-/// Sibling indices from the scene root down: orders objects as the hierarchy lists them.
-std::vector<size_t> HierarchyKey(const GameObject& o) {
-    std::vector<size_t> key;
+/// Appends the sibling indices from the scene root down to `o` (orders objects as the hierarchy
+/// lists them).
+void AppendHierarchyKey(const GameObject& o, std::vector<size_t>& keys) {
+    const size_t begin = keys.size();
     for (const GameObject* g = &o; g; g = g->parent())
-        key.push_back(g->GetSiblingIndex());
-    std::reverse(key.begin(), key.end());
-    return key;
+        keys.push_back(g->GetSiblingIndex());
+    std::reverse(keys.begin() + static_cast<std::ptrdiff_t>(begin), keys.end());
 }
 
 void Walk(GameObject& o, const Rect& parentRect, std::vector<Graphic*>* out) {
@@ -106,28 +106,50 @@ void Canvas::OnDisable() {
 }
 
 std::vector<Canvas*> Canvas::RootCanvasesInOrder() {
+    std::vector<Canvas*> out;
+    RootCanvasesInOrder(out);
+    return out;
+}
+
+void Canvas::RootCanvasesInOrder(std::vector<Canvas*>& out) {
+    out.clear();
+    // Called a few times a frame: the working lists are kept (nothing here calls out to other code,
+    // so the call never runs inside itself).
     struct Item {
         Canvas* canvas;
         bool persistent;
-        std::vector<size_t> key;
+        size_t index;    ///< in the live list (keeps the sort stable)
+        size_t keyBegin; ///< its hierarchy key in `keys`
+        size_t keyEnd;
     };
-    std::vector<Item> items;
+    static std::vector<Item> items;
+    static std::vector<size_t> keys;
+    items.clear();
+    keys.clear();
     Runtime* rt = Runtime::Current();
-    for (Canvas* c : LiveCanvases()) {
+    const auto& live = LiveCanvases();
+    for (size_t i = 0; i < live.size(); ++i) {
+        Canvas* c = live[i];
         if (!c->isRootCanvas() || c->isBeingDestroyed()) continue;
         const bool persistent = rt && c->gameObject().scene() == &rt->persistentScene();
-        items.push_back({c, persistent, HierarchyKey(c->gameObject())});
+        const size_t begin = keys.size();
+        AppendHierarchyKey(c->gameObject(), keys);
+        items.push_back({c, persistent, i, begin, keys.size()});
     }
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         if (a.canvas->sortingOrder != b.canvas->sortingOrder)
             return a.canvas->sortingOrder < b.canvas->sortingOrder;
         if (a.persistent != b.persistent) return !a.persistent; // kept objects draw over the scene's
-        return a.key < b.key;
+        const auto ka = keys.begin() + static_cast<std::ptrdiff_t>(a.keyBegin);
+        const auto kb = keys.begin() + static_cast<std::ptrdiff_t>(b.keyBegin);
+        const auto na = static_cast<std::ptrdiff_t>(a.keyEnd - a.keyBegin);
+        const auto nb = static_cast<std::ptrdiff_t>(b.keyEnd - b.keyBegin);
+        if (std::lexicographical_compare(ka, ka + na, kb, kb + nb)) return true;
+        if (std::lexicographical_compare(kb, kb + nb, ka, ka + na)) return false;
+        return a.index < b.index;
     });
-    std::vector<Canvas*> out;
-    for (auto& i : items)
+    for (const Item& i : items)
         out.push_back(i.canvas);
-    return out;
 }
 
 } // namespace eng

@@ -50,6 +50,8 @@ class Canvas : public Behaviour {
 
     /// Live root canvases in draw order (sortingOrder, then scene order).
     static std::vector<Canvas*> RootCanvasesInOrder();
+    /// The same into `out` (cleared first), without allocating once `out` has grown.
+    static void RootCanvasesInOrder(std::vector<Canvas*>& out);
 
   private:
     bool m_warned = false;

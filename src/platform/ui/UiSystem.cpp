@@ -68,8 +68,20 @@ void UiSystem::AfterLateUpdate() {
 
 void UiSystem::BuildCanvases(DrawList2D& out) {
     UiPainter painter(out, static_cast<float>(Screen::height()));
-    std::vector<Graphic*> graphics;
-    for (Canvas* c : Canvas::RootCanvasesInOrder()) {
+    // The lists are kept from frame to frame; a build started from inside a draw gets its own.
+    static std::vector<Canvas*> keptCanvases;
+    static std::vector<Graphic*> keptGraphics;
+    static int depth = 0;
+    std::vector<Canvas*> ownCanvases;
+    std::vector<Graphic*> ownGraphics;
+    std::vector<Canvas*>& canvases = depth == 0 ? keptCanvases : ownCanvases;
+    std::vector<Graphic*>& graphics = depth == 0 ? keptGraphics : ownGraphics;
+    struct Depth {
+        Depth() { ++depth; }
+        ~Depth() { --depth; }
+    } inBuild;
+    Canvas::RootCanvasesInOrder(canvases);
+    for (Canvas* c : canvases) {
         graphics.clear();
         c->LayoutTree(&graphics);
         for (Graphic* g : graphics)
