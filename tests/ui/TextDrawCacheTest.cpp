@@ -81,9 +81,10 @@ TEST_F(UiTest, TextDrawnFromItsKeptLayoutMatchesAFreshOneAfterEveryChange) {
         ASSERT_EQ(both.size(), 2 * kept.size()) << c.what;
         EXPECT_TRUE(Same(both.data(), kept.data(), kept.size())) << c.what;
         EXPECT_TRUE(Same(both.data() + kept.size(), kept.data(), kept.size())) << c.what;
-        if (c.what != std::string("empty"))
+        if (c.what != std::string("empty")) {
             EXPECT_FALSE(kept.size() == before.size() && Same(kept.data(), before.data(), kept.size()))
                 << c.what << " changed nothing on screen";
+        }
         Destroy(copy.get());
         Frames(1);
         before = kept;

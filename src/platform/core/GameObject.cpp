@@ -9,6 +9,14 @@
 
 namespace eng {
 
+namespace {
+uint64_t s_hierarchyVersion = 0;
+} // namespace
+
+uint64_t GameObject::hierarchyVersion() {
+    return s_hierarchyVersion;
+}
+
 GameObject::GameObject(std::string name) : m_name(std::move(name)) {
     auto t = std::make_unique<Transform>();
     TypeRegistry::Get().Ensure<Transform>();
@@ -67,6 +75,7 @@ std::string GameObject::path() const {
 }
 
 void GameObject::AttachChild(std::unique_ptr<GameObject> c, size_t index) {
+    ++s_hierarchyVersion;
     // A child given to an object on its way out goes with it (and is never woken).
     if (m_beingDestroyed && !c->m_beingDestroyed) c->MarkDestroyedRecursive();
     c->m_parent = this;
@@ -76,6 +85,7 @@ void GameObject::AttachChild(std::unique_ptr<GameObject> c, size_t index) {
 }
 
 std::unique_ptr<GameObject> GameObject::DetachChild(GameObject& c) {
+    ++s_hierarchyVersion;
     auto it = std::find_if(m_children.begin(), m_children.end(), [&](auto& p) { return p.get() == &c; });
     if (it == m_children.end()) return nullptr;
     std::unique_ptr<GameObject> out = std::move(*it);
@@ -92,6 +102,7 @@ void GameObject::SetSceneRecursive(Scene* scene) {
 
 void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
     if (newParent == m_parent) return;
+    ++s_hierarchyVersion;
     for (GameObject* p = newParent; p; p = p->m_parent)
         if (p == this)
             throw std::invalid_argument("'" + m_name + "' can't become a child of its own descendant");
@@ -135,6 +146,7 @@ size_t GameObject::GetSiblingIndex() const {
 }
 
 void GameObject::SetSiblingIndex(size_t index) {
+    ++s_hierarchyVersion;
     if (m_parent) {
         GameObject* parent = m_parent;
         auto self = parent->DetachChild(*this);
@@ -174,6 +186,7 @@ void GameObject::RemoveComponent(Component& c) {
 }
 
 void GameObject::Activate(Behaviour& b) {
+    ++s_hierarchyVersion;
     Runtime* rt = Runtime::Current();
     b.m_live = true;
     if (rt) {
@@ -184,6 +197,7 @@ void GameObject::Activate(Behaviour& b) {
 }
 
 void GameObject::Deactivate(Behaviour& b) {
+    ++s_hierarchyVersion;
     b.m_live = false;
     if (Runtime* rt = Runtime::Current()) rt->Delist(b);
     Guarded(b.typeName(), "OnDisable", [&] { b.OnDisable(); });

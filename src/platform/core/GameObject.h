@@ -49,6 +49,9 @@ class GameObject : public Object {
     size_t GetSiblingIndex() const;
     /// Path from the root: "Canvas/Panel/Text".
     std::string path() const;
+    /// Counts changes to the shape of any object tree (children attached, detached or reordered) and to
+    /// which behaviours are live, so a cached walk (the UI's draw order) can tell that it is stale.
+    static uint64_t hierarchyVersion();
     Scene* scene() const { return m_scene; }
 
     template <class T>

@@ -70,11 +70,78 @@ void SendSelect(const Ref<GameObject>& target, bool select) {
     }
 }
 
-std::vector<Graphic*> DrawOrder() {
-    std::vector<Graphic*> out;
-    for (Canvas* c : Canvas::RootCanvasesInOrder())
-        c->LayoutTree(&out);
-    return out;
+/// The graphics in draw order, for hit tests. During dispatch the canvases are laid out once and the
+/// order kept while nothing changes it: no object attached, detached, reordered, activated or
+/// deactivated, no behaviour enabled or disabled (GameObject::hierarchyVersion), and no root canvas's
+/// sortingOrder or scene changed nor the canvas destroyed. Graphics that a handler moved or resized need no
+/// new walk: a hit test brings its graphic's rect up to date through its parents. Outside dispatch (queries
+/// from game code or tests) every call lays out afresh.
+class DrawOrderCache {
+  public:
+    void BeginDispatch() {
+        ++m_dispatching;
+        m_valid = false; // once per frame at least
+    }
+    void EndDispatch() {
+        if (--m_dispatching == 0) m_valid = false;
+    }
+
+    const std::vector<Ref<Graphic>>& Get() {
+        if (!m_valid || !m_dispatching || !Fresh()) Build();
+        return m_graphics;
+    }
+
+  private:
+    struct CanvasKey {
+        Ref<Canvas> canvas;
+        int sortingOrder;
+        const Scene* scene;
+    };
+
+    bool Fresh() const {
+        if (m_version != GameObject::hierarchyVersion()) return false;
+        for (const CanvasKey& k : m_canvasKeys) {
+            const Canvas* c = k.canvas.get();
+            if (!c || c->isBeingDestroyed() || c->sortingOrder != k.sortingOrder ||
+                c->gameObject().scene() != k.scene)
+                return false;
+        }
+        return true;
+    }
+
+    void Build() {
+        Canvas::RootCanvasesInOrder(m_canvases);
+        m_scratch.clear();
+        m_canvasKeys.clear();
+        for (Canvas* c : m_canvases) {
+            c->LayoutTree(&m_scratch);
+            m_canvasKeys.push_back({Ref<Canvas>(c), c->sortingOrder, c->gameObject().scene()});
+        }
+        m_graphics.clear();
+        for (Graphic* g : m_scratch)
+            m_graphics.emplace_back(g);
+        m_version = GameObject::hierarchyVersion();
+        m_valid = true;
+    }
+
+    int m_dispatching = 0;
+    bool m_valid = false;
+    uint64_t m_version = 0;
+    std::vector<CanvasKey> m_canvasKeys;
+    std::vector<Canvas*> m_canvases;
+    std::vector<Graphic*> m_scratch;
+    std::vector<Ref<Graphic>> m_graphics;
+};
+
+DrawOrderCache& Order() {
+    static DrawOrderCache c;
+    return c;
+}
+
+/// A graphic of the draw order that may still take a ray (the walk skips objects being destroyed).
+Graphic* Routable(const Ref<Graphic>& r) {
+    Graphic* g = r.get();
+    return g && !g->gameObject().isBeingDestroyed() ? g : nullptr;
 }
 
 void HandlePointer(int id, PointerPhase phase, Vector2 pos) {
@@ -140,17 +207,17 @@ void EventSystem::InjectPointer(int id, PointerPhase phase, float x, float y) {
 }
 
 Graphic* EventSystem::RaycastTop(Vector2 p) {
-    auto all = DrawOrder();
+    const auto& all = Order().Get();
     for (size_t i = all.size(); i-- > 0;)
-        if (all[i]->Raycast(p)) return all[i];
+        if (Graphic* g = Routable(all[i]); g && g->Raycast(p)) return g;
     return nullptr;
 }
 
 std::vector<Graphic*> EventSystem::RaycastAll(Vector2 p) {
-    auto all = DrawOrder();
+    const auto& all = Order().Get();
     std::vector<Graphic*> out;
     for (size_t i = all.size(); i-- > 0;)
-        if (all[i]->Raycast(p)) out.push_back(all[i]);
+        if (Graphic* g = Routable(all[i]); g && g->Raycast(p)) out.push_back(g);
     return out;
 }
 
@@ -183,6 +250,10 @@ bool EventSystem::IsPointerOverUi(int pointerId) {
 }
 
 void EventSystem::Dispatch() {
+    struct Dispatching {
+        Dispatching() { Order().BeginDispatch(); }
+        ~Dispatching() { Order().EndDispatch(); }
+    } dispatching;
     const float h = static_cast<float>(Screen::height());
     for (const Touch& t : Input::touches()) {
         const Vector2 p{t.position.x, h - t.position.y};
