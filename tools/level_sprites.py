@@ -6,23 +6,14 @@ Each pixel is supersampled 3x3 for smooth edges. Called by make_levels.py; safe 
 """
 import math
 import os
-import struct
-import zlib
+
+import pngfile
 
 SS = 3  # supersamples per axis
 
 
 def write_png(path, w, h, rgba_rows):
-    raw = b"".join(b"\x00" + bytes(r) for r in rgba_rows)
-
-    def chunk(tag, data):
-        return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
-
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)))
-        f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
-        f.write(chunk(b"IEND", b""))
+    pngfile.write_png(path, w, h, rgba_rows, channels=4)
 
 
 def render(path, w, h, shade):

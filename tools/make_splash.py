@@ -1,28 +1,19 @@
 #!/usr/bin/env python3
 """Draws the splash pictures (assets/sprites/splash.png and splash_tablet.png) with the standard library only."""
 import math
-import struct
 import sys
-import zlib
+
+import pngfile
 
 
 def png(path, w, h, pixel):
     rows = []
     for y in range(h):
-        row = bytearray([0])
+        row = bytearray()
         for x in range(w):
             row.extend(pixel(x / w, y / h, w / h))
         rows.append(bytes(row))
-    raw = b"".join(rows)
-
-    def chunk(tag, data):
-        return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
-
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)))
-        f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
-        f.write(chunk(b"IEND", b""))
+    pngfile.write_png(path, w, h, rows, channels=3)
 
 
 def mix(a, b, t):
