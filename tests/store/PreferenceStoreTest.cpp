@@ -321,21 +321,32 @@ TEST_F(StoreTest, AFileThatCannotBeOpenedLeavesAWorkingMemoryStore) {
 TEST_F(StoreTest, TheBackgroundThreadKeepsTheWalSmall) {
     PreferenceStore::Options options;
     options.checkpointPages = 16;
+    options.checkpointIntervalSeconds = 0.02;
     PreferenceStore store(m_path, options);
     // Twenty bursts of 100 commits (every commit adds a WAL page). After each burst the background
-    // thread gets up to 5 s to checkpoint, however busy the machine is, so the WAL is reused from its
-    // start instead of growing.
+    // thread is given time (up to 5 s, however busy the machine is) until its checkpoints have gone
+    // quiet, so the last one saw every frame and the next burst reuses the WAL from its start.
+    using Clock = std::chrono::steady_clock;
     for (int burst = 0; burst < 20; ++burst) {
         const int before = store.backgroundCheckpoints();
         for (int i = 0; i < 100; ++i)
             store.SetInt("key" + std::to_string(i % 10), burst * 100 + i);
-        for (int waited = 0; store.backgroundCheckpoints() == before && waited < 500; ++waited)
+        int last = store.backgroundCheckpoints();
+        auto quietSince = Clock::now();
+        for (auto start = Clock::now(); Clock::now() - start < std::chrono::seconds(5);) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_GT(store.backgroundCheckpoints(), before) << "burst " << burst;
+            const int now = store.backgroundCheckpoints();
+            if (now != last) {
+                last = now;
+                quietSince = Clock::now();
+            } else if (now > before && Clock::now() - quietSince > std::chrono::milliseconds(200)) {
+                break;
+            }
+        }
+        ASSERT_GT(last, before) << "burst " << burst;
     }
-    // Without checkpoints the WAL would hold 2000 pages (8 MB); a checkpoint that overlaps a burst
-    // lets it run on a little, so the bound is half of that.
-    EXPECT_LT(fs::file_size(m_path + "-wal"), 4u << 20);
+    // Without checkpoints the WAL would hold 2000 pages (8 MB).
+    EXPECT_LT(fs::file_size(m_path + "-wal"), 2u << 20);
 }
 
 TEST(PrefsFacade, WorksWithAndWithoutAnInstalledStore) {
