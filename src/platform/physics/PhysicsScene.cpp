@@ -363,16 +363,6 @@ void PhysicsScene::SyncOut() {
 }
 
 namespace {
-struct Event {
-    bool enter;
-    bool trigger;
-    Ref<Collider> a, b;
-    Ref<Rigidbody> ra, rb;
-    std::vector<ContactPoint> points;
-    float impulse;
-    Vector3 relativeVelocity;
-};
-
 /// The objects that hear about a collider's contacts: its own, and its Rigidbody's when that differs.
 void Targets(Collider& c, Rigidbody* rb, GameObject* out[2]) {
     out[0] = &c.gameObject();
@@ -383,29 +373,57 @@ void Targets(Collider& c, Rigidbody* rb, GameObject* out[2]) {
 void PhysicsScene::Dispatch() {
     const auto& raw = m_world.events();
     if (raw.empty()) return;
-    // Copy first: a handler may disable or destroy colliders, which changes the world's lists.
-    std::vector<Event> events;
-    events.reserve(raw.size());
+    // Copy first: a handler may disable or destroy colliders, which changes the world's lists. The
+    // copies live in kept buffers (cleared, capacity kept); a handler that steps physics again from
+    // inside a callback gets fresh ones so the outer loop's are left alone.
+    if (m_dispatching) {
+        std::vector<DispatchEvent> events;
+        std::vector<ContactPoint> points;
+        CopyEvents(raw, events, points);
+        Deliver(events, points);
+        return;
+    }
+    m_dispatching = true;
+    struct Done { // also on a throw; the handles are dropped, the capacity kept
+        PhysicsScene& s;
+        ~Done() {
+            s.m_events.clear();
+            s.m_dispatching = false;
+        }
+    } done{*this};
+    CopyEvents(raw, m_events, m_points);
+    Deliver(m_events, m_points);
+}
+
+void PhysicsScene::CopyEvents(const std::vector<physics::ContactEvent>& raw,
+                              std::vector<DispatchEvent>& events, std::vector<ContactPoint>& points) {
+    events.clear();
+    points.clear();
     for (const physics::ContactEvent& e : raw) {
         auto* ca = static_cast<Collider*>(e.a.collider);
         auto* cb = static_cast<Collider*>(e.b.collider);
         if (!ca || !cb) continue;
-        Event ev{e.type == physics::ContactEvent::Type::Enter,
-                 e.trigger,
-                 ca,
-                 cb,
-                 ca->m_attached,
-                 cb->m_attached,
-                 {},
-                 e.impulse,
-                 e.relativeVelocity};
+        DispatchEvent ev{e.type == physics::ContactEvent::Type::Enter,
+                         e.trigger,
+                         ca,
+                         cb,
+                         ca->m_attached,
+                         cb->m_attached,
+                         points.size(),
+                         0,
+                         e.impulse,
+                         e.relativeVelocity};
         for (int i = 0; i < e.pointCount; ++i)
-            ev.points.push_back({e.points[i].point, e.points[i].normal, e.points[i].separation});
+            points.push_back({e.points[i].point, e.points[i].normal, e.points[i].separation});
+        ev.pointCount = points.size() - ev.firstPoint;
         events.push_back(std::move(ev));
     }
+}
+
+void PhysicsScene::Deliver(std::vector<DispatchEvent>& events, const std::vector<ContactPoint>& points) {
     Runtime* rt = Runtime::Current();
     if (!rt) return;
-    for (Event& e : events) {
+    for (DispatchEvent& e : events) {
         for (int side = 0; side < 2; ++side) {
             Collider* self = side == 0 ? e.a.get() : e.b.get();
             Collider* other = side == 0 ? e.b.get() : e.a.get();
@@ -424,7 +442,9 @@ void PhysicsScene::Dispatch() {
                     Collision col(other, otherRb);
                     col.impulse = e.impulse;
                     col.relativeVelocity = side == 0 ? e.relativeVelocity : -e.relativeVelocity;
-                    col.contacts = e.points;
+                    col.contacts.assign(points.begin() + static_cast<std::ptrdiff_t>(e.firstPoint),
+                                        points.begin() +
+                                            static_cast<std::ptrdiff_t>(e.firstPoint + e.pointCount));
                     if (side == 1)
                         for (auto& p : col.contacts)
                             p.normal = -p.normal;

@@ -14,6 +14,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/core/Scene.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 
 namespace eng {
@@ -59,6 +60,18 @@ class PhysicsScene : public Scene::Extension {
     void MarkDirty() { m_dirty = true; }
 
   private:
+    /// One step's contact event, copied out of the world before any handler runs.
+    struct DispatchEvent {
+        bool enter;
+        bool trigger;
+        Ref<Collider> a, b;
+        Ref<Rigidbody> ra, rb;
+        size_t firstPoint; ///< index into the step's contact points
+        size_t pointCount;
+        float impulse;            ///< N·s
+        Vector3 relativeVelocity; ///< m/s, a's velocity minus b's
+    };
+
     void BuildRigidbody(Rigidbody& rb);
     void BuildOwnBody(Collider& c);
     void DestroyOwnBody(Collider& c);
@@ -66,12 +79,18 @@ class PhysicsScene : public Scene::Extension {
     void SyncIn();
     void SyncOut();
     void Dispatch();
+    static void CopyEvents(const std::vector<physics::ContactEvent>& raw, std::vector<DispatchEvent>& events,
+                           std::vector<ContactPoint>& points);
+    void Deliver(std::vector<DispatchEvent>& events, const std::vector<ContactPoint>& points);
 
     physics::PhysicsWorld m_world;
     std::vector<Rigidbody*> m_rigidbodies;
     std::vector<Collider*> m_colliders;
     std::vector<WheelCollider*> m_wheels;
     bool m_dirty = false;
+    std::vector<DispatchEvent> m_events; ///< kept between steps (capacity reused)
+    std::vector<ContactPoint> m_points;  ///< contact points of m_events, kept between steps
+    bool m_dispatching = false;
     double m_simTime = 0; ///< s of scaled time the steps have covered
 };
 
