@@ -241,23 +241,21 @@ void PhysicsScene::BuildRigidbody(Rigidbody& rb) {
     }
 }
 
+Rigidbody* PhysicsScene::OwningRigidbody(const GameObject& go) const {
+    for (const GameObject* p = &go; p; p = p->parent())
+        for (auto& comp : p->components())
+            if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->m_scene == this) return rb;
+    return nullptr;
+}
+
 void PhysicsScene::Rebuild() {
-    if (!m_dirty) {
-        bool any = false;
-        for (Rigidbody* rb : m_rigidbodies)
-            any |= rb->m_dirty || !rb->m_body;
-        if (!any) return;
-    }
+    // Everything that makes a body, collider or wheel need building sets m_dirty (Add/Remove here,
+    // Collider::MarkChanged), so a clear flag means there is nothing to look at.
+    if (!m_dirty) return;
     m_dirty = false;
     // Who belongs to which Rigidbody.
     for (Collider* c : m_colliders) {
-        Rigidbody* att = nullptr;
-        for (const GameObject* p = &c->gameObject(); p && !att; p = p->parent())
-            for (auto& comp : p->components())
-                if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->m_scene == this) {
-                    att = rb;
-                    break;
-                }
+        Rigidbody* att = OwningRigidbody(c->gameObject());
         if (att != c->m_attached.get() || c->m_dirty) {
             if (Rigidbody* old = c->m_attached.get()) old->m_dirty = true;
             if (att) att->m_dirty = true;
@@ -277,13 +275,7 @@ void PhysicsScene::Rebuild() {
         }
     }
     for (WheelCollider* w : m_wheels) {
-        Rigidbody* att = nullptr;
-        for (const GameObject* p = &w->gameObject(); p && !att; p = p->parent())
-            for (auto& comp : p->components())
-                if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->m_scene == this) {
-                    att = rb;
-                    break;
-                }
+        Rigidbody* att = OwningRigidbody(w->gameObject());
         if (att != w->m_attached.get() || (att && !w->m_wheel)) {
             if (Rigidbody* old = w->m_attached.get()) {
                 if (w->m_wheel && old->m_body && old->m_body->hasWheels())
@@ -303,6 +295,8 @@ void PhysicsScene::Rebuild() {
                 Log::Error("Rigidbody on " + rb->name() + ": " + e.what());
                 rb->m_dirty = false;
             }
+            // A body that could not be made is tried again at the next rebuild.
+            if (!rb->m_body) m_dirty = true;
         }
 }
 
@@ -506,7 +500,7 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHi
     if (!rt || !rt->activeScene()) return false;
     auto* ps = rt->activeScene()->extension<PhysicsScene>();
     if (!ps) return false;
-    ps->Rebuild();
+    ps->Rebuild(); // returns at once unless something changed
     return ps->Raycast(origin, direction, maxDistance, hit, hitTriggers);
 }
 

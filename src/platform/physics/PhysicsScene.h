@@ -57,6 +57,7 @@ class PhysicsScene : public Scene::Extension {
     void Remove(Collider& c);
     void Add(WheelCollider& w);
     void Remove(WheelCollider& w);
+    /// Something needs building: the next Rebuild looks at colliders, wheels and bodies.
     void MarkDirty() { m_dirty = true; }
 
   private:
@@ -72,6 +73,8 @@ class PhysicsScene : public Scene::Extension {
         Vector3 relativeVelocity; ///< m/s, a's velocity minus b's
     };
 
+    /// The Rigidbody of this scene nearest `go` or above it (none: nullptr).
+    Rigidbody* OwningRigidbody(const GameObject& go) const;
     void BuildRigidbody(Rigidbody& rb);
     void BuildOwnBody(Collider& c);
     void DestroyOwnBody(Collider& c);
@@ -87,7 +90,7 @@ class PhysicsScene : public Scene::Extension {
     std::vector<Rigidbody*> m_rigidbodies;
     std::vector<Collider*> m_colliders;
     std::vector<WheelCollider*> m_wheels;
-    bool m_dirty = false;
+    bool m_dirty = false; ///< set by anything that needs a rebuild; Rebuild returns at once when clear
     std::vector<DispatchEvent> m_events; ///< kept between steps (capacity reused)
     std::vector<ContactPoint> m_points;  ///< contact points of m_events, kept between steps
     bool m_dispatching = false;
