@@ -1,0 +1,216 @@
+"""The shared level-scene layout: the HUD canvas (children 7, 8 and 10 are the level-complete dialog,
+the game-over dialog and the upgrade notice), the driver controls, the clock, the loader, the camera
+and the sky. A pack adds its levels (objects under "Levels") and its look."""
+from .scene import ID, comp, obj, ref, tr
+from .ui import (BLUE, GOLD, GREEN, GREY, MENU_AWAY, ORANGE, PANEL, RED, WHITE, button, button_row, call,
+                 dialog, header, image, pointer, row, rt, text)
+
+CAR_HEIGHT = 0.62  # m, the car root above the deck when it rests on its wheels
+
+
+def level_scene(scene_name, levels, look, allowances, vehicle_loader, checkpoints=(), extra_roots=()):
+    """levels: level root objects (children of "Levels"); allowances: [(m, s)] by LevelID."""
+    controls_obj = {"id": ID()}  # InputSystem + PauseMen
+    success_obj = {"id": ID()}
+    loader_obj = {"id": ID()}
+    ctl = controls_obj["id"]
+
+    # ---- HUD -------------------------------------------------------------------------------------
+    clock = obj("ClockPanel", rt((0, -14), (230, 72), (0.5, 1), (0.5, 1)), [image([0, 0, 0, 0.5], raycast=False)],
+                [obj("TimeDownTXT", rt(stretch=True), [text("00:00", 48)])])
+    lives = obj("LifePanel", rt((16, -14), (150, 58), (0, 1), (0, 1)), [image([0, 0, 0, 0.5], raycast=False)], [
+        obj("Heart", rt((30, 0), (38, 38), (0, 0.5)), [image([0.95, 0.22, 0.25, 1], "heart.png", False)]),
+        obj("LifeTxt", rt((100, 0), (90, 58), (0, 0.5)), [text("x2", 34, "MiddleLeft")])])
+    boosts = obj("BoostPanel", rt((16, -80), (150, 58), (0, 1), (0, 1)), [image([0, 0, 0, 0.5], raycast=False)], [
+        obj("Bolt", rt((30, 0), (38, 38), (0, 0.5)), [image(ORANGE, "bolt.png", False)]),
+        obj("BoostCount", rt((100, 0), (90, 58), (0, 0.5)), [text("X 4", 34, "MiddleLeft")], tag="BoosterText")])
+
+    # ---- on-screen driving controls (positions under the panel's centre; the control layout of
+    # InputSystem moves the wheel, arrows, pedals and gear by the stored "ControlType") -----------
+    wheel_img = obj("Wheel", rt((0, 0), (230, 230)), [image([1, 1, 1, 0.88], "wheel.png")])
+    swheel = obj("SWheel", rt((-278.5, -121.5), (230, 230)), None, [wheel_img])
+    swheel["components"] = [comp("SteeringWheel", UI_Element=ref(wheel_img), maximumSteeringAngle=120,
+                                 wheelReleasedSpeed=200)]
+    steering_wheel_comp = swheel["components"][0]
+    arrows = obj("ArrowKeys", rt((-29, -34), (400, 160)), None, [
+        obj("LeftArrow", rt((-300, -95), (124, 124)), [
+            image([1, 1, 1, 0.92], "arrow_left.png"),
+            pointer([call(ctl, "InputSystem.Steer", False)], [call(ctl, "InputSystem.SteerRelease")])]),
+        obj("RightArrow", rt((-160, -95), (124, 124)), [
+            image([1, 1, 1, 0.92], "arrow_right.png"),
+            pointer([call(ctl, "InputSystem.Steer", True)], [call(ctl, "InputSystem.SteerRelease")])]),
+    ], active=False)
+    acc = obj("Accelerator", rt((333, -158), (112, 168)), [
+        image([0.35, 0.85, 0.4, 0.95], "pedal.png"),
+        pointer([call(ctl, "InputSystem.Throttle")], [call(ctl, "InputSystem.ThrottleRelease")])],
+        [obj("Label", rt((0, -58), (112, 30)), [text("GAS", 22, color=[0.05, 0.2, 0.07, 1])])])
+    brk = obj("BrakePedal", rt((191, -184), (100, 130)), [
+        image([0.92, 0.32, 0.28, 0.95], "pedal.png"),
+        pointer([call(ctl, "InputSystem.Brake", True)], [call(ctl, "InputSystem.Brake", False)])],
+        [obj("Label", rt((0, -42), (100, 30)), [text("BRAKE", 18, color=[0.25, 0.03, 0.02, 1])])])
+    gear_img = image([1, 1, 1, 0.95], "gear_drive.png")
+    gear = obj("Gear", rt((347, 45), (86, 86)), [
+        gear_img, comp("Button", onClick=[call(ctl, "InputSystem.ToggleReversing")])],
+        [obj("Label", rt((0, -58), (120, 26)), [text("GEAR", 18)])])
+    boost_btn = obj("Boost", rt((0, -232), (124, 124)), [
+        image([0.98, 0.55, 0.12, 0.95], "circle.png"),
+        pointer([call(ctl, "InputSystem.boost", True)], [call(ctl, "InputSystem.boost", False)])],
+        [obj("Bolt", rt((0, 12), (46, 46)), [image(WHITE, "bolt.png", False)]),
+         obj("Label", rt((0, -30), (120, 30)), [text("BOOST", 20)])])
+    mobile = obj("MobileControls", rt(stretch=True), None, [swheel, arrows, acc, brk, gear, boost_btn])
+
+    # ---- end-less reward popup, last-seconds warning --------------------------------------------
+    popup = obj("SavePointCoinTXT", rt((0, 150), (520, 90)), [
+        text("", 58, color=GOLD),
+        comp("Animator", enabled=False, states=[{"name": "PoinsAnimation", "length": 1.6, "tracks": [
+            {"path": "", "property": "AnchoredPosition", "keys": [[0, 0, 120], [1.6, 0, 230]]},
+            {"path": "", "property": "Alpha", "keys": [[0, 1], [1.0, 1], [1.6, 0]]}]}])])
+    counter = obj("TimeDownCounter", rt((0, 70), (170, 170)), None, [
+        obj("Back", rt(stretch=True), [image([0.85, 0.1, 0.1, 0.85], "circle.png", False)]),
+        obj("Count", rt(stretch=True), [text("5", 100)])], active=False)
+
+    # ---- pause button and menu -------------------------------------------------------------------
+    icon = obj("Icon", rt((-52, -50), (72, 72), (1, 1)), [image([0.1, 0.12, 0.16, 0.8], "circle.png")],
+               [obj("Glyph", rt((0, 0), (40, 40)), [image(WHITE, "pause.png", False)])])
+    # The menu waits above the screen (nothing there takes the pointer) and drops in when opened.
+    menu_rt = rt(stretch=True)
+    menu_rt["anchoredPosition"] = [0, MENU_AWAY]
+    menu = obj("Menu", menu_rt, [image([0, 0, 0, 0.55], raycast=False)], [
+        obj("MenuPanel", rt((0, 0), (460, 400)), [image(PANEL)], [
+            obj("Title", rt((0, 140), (460, 70)), [text("PAUSED", 48)]),
+            button("Resume", "Resume", (0, 45), (300, 70), GREEN, [call(ctl, "PauseMen.Pause")]),
+            button("Retry", "Retry (-1 life)", (0, -40), (300, 70), ORANGE, [call(ctl, "PauseMen.Retry")]),
+            button("Home", "Garage", (0, -125), (300, 70), GREY, [call(loader_obj, "LevelLoader.BackToHome")]),
+        ])])
+    pause_anim = comp("Animator", states=[
+        {"name": "PauseExpandAnim", "length": 0.5, "tracks": [
+            {"path": "Menu", "property": "AnchoredPosition", "keys": [[0, 0, 720], [0.35, 0, -18], [0.5, 0, 0]]},
+            {"path": "Menu", "property": "Alpha", "keys": [[0, 0], [0.35, 0.55]]},
+            {"path": "Icon", "property": "Rotation", "keys": [[0, 0, 0, 0], [0.5, 0, 0, -90]]}]},
+        {"name": "PauseExpandAnimRev", "length": 0.3, "tracks": [
+            {"path": "Menu", "property": "AnchoredPosition", "keys": [[0, 0, 0], [0.25, 0, 720], [0.3, 0, MENU_AWAY]]},
+            {"path": "Icon", "property": "Rotation", "keys": [[0, 0, 0, -90], [0.3, 0, 0, 0]]}]}])
+    pause = obj("PauseButton", rt(stretch=True), [
+        comp("Button", onClick=[call(ctl, "PauseMen.Pause")]), pause_anim], [icon, menu])
+    pause["components"][0]["targetGraphic"] = ref(icon)
+
+    # ---- 7: level complete ----------------------------------------------------------------------
+    result_panel = obj("ResultPanel", rt(stretch=True), None, [
+        header(GREEN),
+        obj("StarLeft", rt((-290, 189), (54, 54)), [image(GOLD, "star.png", False)]),
+        obj("StarRight", rt((290, 189), (54, 54)), [image(GOLD, "star.png", False)]),
+        obj("Coin", rt((-225, 80), (34, 34)), [image(GOLD, "circle.png", False)]),
+        obj("Divider", rt((0, 130), (620, 3)), [image([1, 1, 1, 0.15], raycast=False)]),
+        obj("Ribbon", rt((0, 139), (720, 6)), [image([0.12, 0.5, 0.24, 1], raycast=False)]),
+        obj("Title", rt((0, 189), (540, 80)), [text("", 34)]),
+    ], active=False)
+    plain_panel = obj("PlainPanel", rt(stretch=True), None, [
+        header(BLUE), obj("Title", rt((0, 189), (620, 80)), [text("Track Complete", 36)])])
+    complete = dialog("LevelCompleteDialog", GREEN, [
+        row("Reward", "REWARD", 80, GOLD),
+        row("RunTime", "TIME", 20),
+        row("BestTime", "BEST TIME", -40),
+        button_row(-160, [("Next", GREEN, [call(success_obj, "Success.Continue")]),
+                          ("Retry", ORANGE, [call(success_obj, "Success.Retry")]),
+                          ("Upgrade", BLUE, [call(success_obj, "Success.Exit", 1)]),
+                          ("Garage", GREY, [call(success_obj, "Success.Exit", 0)])]),
+        result_panel, plain_panel])
+
+    # ---- 8: game over ---------------------------------------------------------------------------
+    gameover = dialog("GameOverDialog", RED, [
+        header(RED),
+        obj("Message", rt((0, 70), (620, 60)), [text("No lives left on this level", 26, bold=False)]),
+        obj("Coins", rt((0, 0), (520, 58)), None, [
+            obj("Value", rt((130, 0), (260, 58)), [text("", 36, "MiddleRight", GOLD)]),
+            obj("Label", rt((-130, 0), (260, 58)), [text("COINS", 26, "MiddleLeft", [0.75, 0.8, 0.88, 1])])]),
+        obj("Title", rt((0, 189), (620, 80)), [text("Game Over", 40)]),
+        button_row(-160, [("Retry", ORANGE, [call(success_obj, "Success.Retry")]),
+                          ("Upgrade", BLUE, [call(success_obj, "Success.Exit", 1)]),
+                          ("Garage", GREY, [call(success_obj, "Success.Exit", 0)])], width=190)])
+
+    # ---- 9: the need-upgrade notice of the driver controls; 10: the upgrade notice ---------------
+    need_upgrade = {"id": ID()}
+    need = dialog("NeedUpgradeNotice", BLUE, [
+        header(BLUE, panel_h=360, w=640),
+        obj("Title", rt((0, 134), (600, 80)), [text("Harder Levels Ahead", 34)]),
+        obj("Message", rt((0, 30), (560, 110)), [
+            text("Upgrade your car's engine, speed and brakes in the garage for a better chance.", 26,
+                 bold=False, overflow="Wrap")]),
+        button_row(-110, [("Drive", GREEN, [call(need_upgrade, "GameObject.SetActive", False)]),
+                          ("Upgrade", BLUE, [call(success_obj, "Success.Exit", 1)])], width=200)],
+        panel_size=(640, 360))
+    need["id"] = need_upgrade["id"]
+    notice = dialog("UpgradeNotice", BLUE, [
+        header(BLUE, panel_h=360, w=640),
+        obj("Title", rt((0, 134), (600, 80)), [text("Upgrade Needed", 34)]),
+        obj("Message", rt((0, 30), (560, 110)), [text("", 28, bold=False, overflow="Wrap")]),
+        button_row(-110, [("Upgrade", BLUE, [call(success_obj, "Success.Exit", 1)]),
+                          ("Garage", GREY, [call(success_obj, "Success.Exit", 0)])], width=200)],
+        panel_size=(640, 360))
+
+    loading_txt = obj("LoadingTXT", rt((0, 36), (500, 44), (0.5, 0), (0.5, 0)), [text("", 30)])
+
+    # ---- loading screen of LevelLoader: first child's second child holds the two spinners --------
+    loading = obj("LoadingScreen", rt(stretch=True), None, [
+        obj("Panel", rt(stretch=True), [image([0.05, 0.07, 0.1, 1])], [
+            obj("Caption", rt((0, -110), (600, 60)), [text("Loading...", 38)]),
+            obj("Spinners", rt((0, 20), (160, 160)), None, [
+                obj("SpinnerOuter", rt((0, 0), (150, 150)), [image(WHITE, "spinner.png", False)]),
+                obj("SpinnerInner", rt((0, 0), (92, 92)), [image(ORANGE, "spinner.png", False)])])])],
+        active=False)
+
+    canvas_children = [clock, lives, boosts, mobile, popup, counter, pause,  # 0..6
+                       complete, gameover, need, notice,                        # 7..10
+                       loading_txt, loading]                                    # 11, 12
+    canvas = obj("Canvas", {"type": "RectTransform"},
+                 [comp("Canvas", referenceResolution=[1280, 720], matchWidthOrHeight=1)], canvas_children)
+
+    # ---- sounds, loader, clock, controls, result buttons ----------------------------------------
+    music = comp("AudioSource", clip="sounds/level_music.wav", loop=True, playOnAwake=False, volume=0.5)
+    acce = comp("AudioSource", clip="sounds/acceleration.wav", playOnAwake=False)
+    start = comp("AudioSource", clip="sounds/engine_start.wav", playOnAwake=False)
+    engine = comp("AudioSource", clip="sounds/engine_loop.wav", loop=True, playOnAwake=False, volume=0.5)
+    click = comp("AudioSource", clip="sounds/button_click.wav", playOnAwake=False)
+    sounds = obj("LevelSounds", None, [music, acce, start, engine, click])
+
+    level_root = obj("Levels", None, None, levels)
+    loader = obj("LevelLoader", None, [comp(
+        "LevelLoader", Levels=[ref(l) for l in levels] + [ref(levels[-1])] * max(0, len(allowances) - len(levels)),
+        backgroundSound=ref(music), garageName="Garage", LoadingCanvas=ref(loading),
+        failDialog=ref(gameover), successDialog=ref(complete))], oid=loader_obj["id"])
+    timedown = obj("TimeDown", None, [comp("TimeDown", MinList=[a[0] for a in allowances],
+                                           SecList=[a[1] for a in allowances],
+                                           _text=ref(clock["children"][0]), TimeDownCounter=ref(counter))])
+    controls = obj("DriverControls", None, [
+        comp("InputSystem", controllType="Mobile", reverseImage=ref(gear_img["id"]),
+             reverseOffSprite="sprites/level/gear_drive.png", reverseOnSprite="sprites/level/gear_reverse.png",
+             steeringWheel=ref(steering_wheel_comp["id"]), sWheel=ref(swheel), arrowKeys=ref(arrows),
+             acceSound=ref(acce), startSound=ref(start), continueSound=ref(engine),
+             needUpgradeDialog=ref(need), btnClick=ref(click), gearObject=ref(gear), accObject=ref(acc),
+             brkObject=ref(brk)),
+        comp("PauseMen", mobileControlls=ref(mobile), btnPause=ref(pause), fadeTime=3)], oid=ctl)
+    success = obj("ResultButtons", None, [comp("Success", LoadingTXT=ref(loading_txt), garageName="Garage")],
+                  oid=success_obj["id"])
+
+    camera = obj("Main Camera", tr((0, 24, -10), (14, 0, 0)), [
+        comp("Camera", fieldOfView=60, nearClipPlane=0.3, farClipPlane=1600),
+        comp("SmoothFollow", distance=9, height=3.6, heightDamping=2.5, rotationDamping=3,
+             offset=[0, 1.0, 0], minFov=60, maxFov=74)], tag="MainCamera")
+    sun = obj("Sun", tr(rot=look["sun"]), [comp("Light", lightType="Directional", color=look["sunColor"],
+                                                  intensity=look.get("sunIntensity", 1.1))])
+    sky = obj("Sky", None, [comp("RenderSettings", skyColor=look["sky"], ambientLight=look["ambient"], fog=True,
+                                 fogColor=look["fog"], fogStartDistance=look.get("fogStart", 160),
+                                 fogEndDistance=look.get("fogEnd", 900))])
+    world = obj("World", None, None, look.get("world", []))
+
+    objects = [camera, sun, sky, world, canvas, sounds, level_root, loader, vehicle_loader, timedown,
+               controls, success]
+    if checkpoints:
+        objects.append(obj("CheckPoints", None, None, list(checkpoints)))
+    objects.extend(extra_roots)
+    return {"objects": objects}
+
+
+def vehicle_loader_obj(pos, heading, checkpoints=()):
+    return obj("VehicleLoader", tr((pos[0], pos[1] + CAR_HEIGHT, pos[2]), (0, heading, 0)), [
+        comp("VehicleLoader", Vehicle=["prefabs/LevelCar0.json"], CheckPoint=[ref(c) for c in checkpoints])])
