@@ -1,9 +1,11 @@
 #include "autopilot/Autopilot.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 
 #include "flow/LevelLoader.h"
@@ -45,8 +47,47 @@ constexpr float kBackOffSeconds = 1.5f; ///< s of reverse
 constexpr float kLostDistance = 25.0f;  ///< m off the tracked point: search the whole route again
 } // namespace
 
+namespace {
+double g_costSeconds = 0;
+bool g_measureCost = false;
+
+/// Adds the time from its making to its end to the driver's cost while measuring.
+class CostMeter {
+  public:
+    CostMeter() {
+        if (g_measureCost) m_start = std::chrono::steady_clock::now();
+    }
+    ~CostMeter() {
+        if (g_measureCost)
+            g_costSeconds +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+    }
+    CostMeter(const CostMeter&) = delete;
+    CostMeter& operator=(const CostMeter&) = delete;
+
+  private:
+    std::chrono::steady_clock::time_point m_start;
+};
+
+constexpr float kCurvatureSpan = 8.0f; ///< m over which a bend's heading change is measured
+constexpr float kStraight = 1e-4f;     ///< 1/m: less curvature than this is a straight
+} // namespace
+
+void Autopilot::MeasureCost(bool on) {
+    g_measureCost = on;
+    g_costSeconds = 0;
+}
+
+double Autopilot::costSeconds() {
+    return g_costSeconds;
+}
+
 bool Autopilot::Attach() {
-    if (!m_input) m_input = eng::FindObjectOfType<InputSystem>();
+    // Look again only after the object trees changed (a car that appears later is still found).
+    if (!m_input && m_inputSearched != eng::GameObject::hierarchyVersion()) {
+        m_inputSearched = eng::GameObject::hierarchyVersion();
+        m_input = eng::FindObjectOfType<InputSystem>();
+    }
     if (!m_input || !m_input->Controller()) return false;
     if (m_route.empty()) {
         m_route = Road::Route();
@@ -54,6 +95,11 @@ bool Autopilot::Attach() {
             if (!m_warned) eng::Log::Warning("Autopilot: no road to follow in this scene");
             m_warned = true;
             return false;
+        }
+        m_bendRadius.assign(m_route.samples.size(), 0.0f);
+        for (size_t i = 0; i < m_route.samples.size(); ++i) {
+            const float kappa = m_route.CurvatureAt(m_route.samples[i].distance, kCurvatureSpan);
+            m_bendRadius[i] = kappa < kStraight ? 0.0f : 1.0f / kappa;
         }
     }
     return true;
@@ -107,26 +153,42 @@ void Autopilot::SetSteer(float wanted, float) {
 }
 
 float Autopilot::AllowedSpeed(float speed) const {
-    float v = topSpeed;
+    // The slowest speed any bend within braking reach allows, less what braking on the way takes off:
+    // v² = grip × radius + 2 × braking × distance to the bend, over every route sample ahead.
     const float brake = std::max(0.5f, braking);
     const float grip = std::max(0.5f, lateralGrip);
     const float horizon = speed * speed / (2 * brake) + 40.0f;
-    for (float d = 0; d <= horizon; d += 4.0f) {
-        const float kappa = m_route.CurvatureAt(m_progress + d, 8.0f);
-        if (kappa < 1e-4f) continue;
-        const float bend = std::sqrt(grip / kappa);
-        v = std::min(v, std::sqrt(bend * bend + 2 * brake * d));
+    const auto& samples = m_route.samples;
+    auto it = std::lower_bound(samples.begin(), samples.end(), m_progress,
+                               [](const RoadSample& s, float d) { return s.distance < d; });
+    // The sample behind the car starts the stretch it is on.
+    size_t i = static_cast<size_t>(it - samples.begin());
+    if (i > 0) --i;
+    float v2 = std::numeric_limits<float>::max();
+    for (; i < samples.size() && i < m_bendRadius.size(); ++i) {
+        const float d = std::max(0.0f, samples[i].distance - m_progress);
+        if (d > horizon) break;
+        if (m_bendRadius[i] > 0) v2 = std::min(v2, grip * m_bendRadius[i] + 2 * brake * d);
     }
-    return v;
+    return std::min(topSpeed, std::sqrt(v2));
 }
 
 void Autopilot::Update() {
+    CostMeter meter;
+    DriveFrame();
+}
+
+void Autopilot::DriveFrame() {
     if (eng::Time::timeScale() == 0.0f) return; // paused, or the level is over
     if (!Attach()) return;
     InputSystem& in = *m_input;
     VehicleController2017& car = *in.Controller();
     eng::Transform& t = car.transform();
-    auto body = car.GetComponent<eng::Rigidbody>();
+    if (!m_body || m_bodyOf != &car) {
+        m_body = car.GetComponent<eng::Rigidbody>();
+        m_bodyOf = &car;
+    }
+    eng::Rigidbody* body = m_body.get();
     if (!body) return;
     const float dt = eng::Time::deltaTime();
 
@@ -309,6 +371,7 @@ class AutopilotService : public eng::Subsystem {
     }
 
     void AfterLateUpdate() override {
+        CostMeter meter;
         AutopilotRun& run = Run();
         if (run.code) return;
         if (run.pending) {
@@ -319,7 +382,12 @@ class AutopilotService : public eng::Subsystem {
             if (auto* rt = eng::Runtime::Current()) rt->Quit(*run.code);
             return;
         }
-        auto loader = eng::FindObjectOfType<LevelLoader>();
+        // The level's loader, looked for again only after the object trees changed.
+        if (m_searched != eng::GameObject::hierarchyVersion()) {
+            m_searched = eng::GameObject::hierarchyVersion();
+            m_loader = eng::FindObjectOfType<LevelLoader>();
+        }
+        LevelLoader* loader = m_loader.get();
         if (!loader) return;
         const bool won = loader->successDialog && loader->successDialog->activeInHierarchy();
         const bool lost = loader->failDialog && loader->failDialog->activeInHierarchy();
@@ -328,6 +396,10 @@ class AutopilotService : public eng::Subsystem {
             run.won = won;
         }
     }
+
+  private:
+    eng::Ref<LevelLoader> m_loader;
+    uint64_t m_searched = ~uint64_t{0}; ///< hierarchy version of the last search
 };
 
 } // namespace

@@ -20,8 +20,10 @@
 //   dialog of LevelLoader (`successDialog` / `failDialog`) shows, prints the result line and ends the
 //   run: exit code 0 when finished, kAutopilotNotFinished when not.
 // With the environment variable AUTOPILOT_TRACE set it prints where it is twice a second (tuning tracks).
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "level/Road.h"
 #include "platform/core/Component.h"
@@ -29,11 +31,13 @@
 
 namespace eng {
 class Runtime;
-}
+class Rigidbody;
+} // namespace eng
 
 namespace game {
 
 class InputSystem;
+class VehicleController2017;
 
 /// Exit code of an autopilot run that ended without reaching the finish.
 inline constexpr int kAutopilotNotFinished = 4;
@@ -65,6 +69,11 @@ class Autopilot : public eng::Behaviour {
     float drivingSeconds() const { return m_drivingSeconds; } ///< scaled s since the first throttle
     int boostsUsed() const { return m_boosts; }
 
+    /// Time spent driving (this class's Update and the app driver's per-frame check), summed over all
+    /// drivers while MeasureCost(true) is on; benchmarks read it to tell the driver's share of a frame.
+    static void MeasureCost(bool on);
+    static double costSeconds();
+
   private:
     enum class Pedal { None, Forward, Coast, Brake };
     enum class SteerKey { None, Left, Right, Centre };
@@ -73,9 +82,16 @@ class Autopilot : public eng::Behaviour {
     void SetPedal(Pedal p);
     void SetSteer(float wanted, float limitDegrees);
     float AllowedSpeed(float speed) const;
+    void DriveFrame();
 
     eng::Ref<InputSystem> m_input;
+    uint64_t m_inputSearched = ~uint64_t{0}; ///< hierarchy version of the last search for the input
+    eng::Ref<eng::Rigidbody> m_body;         ///< the car's, found once per car
+    const VehicleController2017* m_bodyOf = nullptr;
     CentreLine m_route;
+    /// Per route sample: 1 / curvature (m) over the next kCurvatureSpan m, 0 on a straight. Made once
+    /// with the route, so a frame reads the bends ahead without sampling the line.
+    std::vector<float> m_bendRadius;
     bool m_started = false;
     float m_progress = -1;
     float m_target = 0;
