@@ -1,7 +1,9 @@
 #pragma once
 // The local services: a small HTTP server that answers the game's online requests during development
 // and tests (home page for the connectivity probe, ad configuration, promotion feed, reward server,
-// store pages). Answers come from JSON files in a data folder, so a test or a person can change them.
+// store pages, withdrawals). Answers come from JSON files in a data folder, so a test or a person can
+// change them. Withdrawals asked for by the game are appended to withdrawals.jsonl in the records
+// folder (the data folder unless set otherwise).
 #include <memory>
 #include <string>
 #include <thread>
@@ -32,11 +34,15 @@ class ServicesServer {
     void SetQuiet(bool quiet) { m_quiet = quiet; }
 
     const std::string& dataDir() const { return m_dataDir; }
+    /// Folder of withdrawals.jsonl (created when missing). Call before Start.
+    void SetRecordsDir(std::string dir) { m_recordsDir = std::move(dir); }
+    std::string recordsFile() const;
 
   private:
     void Routes();
 
     std::string m_dataDir;
+    std::string m_recordsDir;
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;
     int m_port = -1;

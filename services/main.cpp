@@ -1,6 +1,7 @@
 // stuntcar-services: the local services on loopback.
-//   stuntcar-services [--port N] [--data DIR]
-// Defaults: port 8777, data folder "services/data" (relative to the working directory).
+//   stuntcar-services [--port N] [--data DIR] [--records DIR]
+// Defaults: port 8777, data folder "services/data" (relative to the working directory); withdrawals
+// are recorded in the records folder (default: the data folder).
 #include "ServicesServer.h"
 
 #include <csignal>
@@ -12,6 +13,7 @@
 int main(int argc, char** argv) {
     int port = 8777;
     std::string dataDir = "services/data";
+    std::string recordsDir;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--port" && i + 1 < argc) {
@@ -24,8 +26,10 @@ int main(int argc, char** argv) {
             port = static_cast<int>(p);
         } else if (arg == "--data" && i + 1 < argc) {
             dataDir = argv[++i];
+        } else if (arg == "--records" && i + 1 < argc) {
+            recordsDir = argv[++i];
         } else if (arg == "--help" || arg == "-h") {
-            std::printf("usage: stuntcar-services [--port N] [--data DIR]\n");
+            std::printf("usage: stuntcar-services [--port N] [--data DIR] [--records DIR]\n");
             return 0;
         } else {
             std::fprintf(stderr, "stuntcar-services: unknown argument '%s' (try --help)\n", arg.c_str());
@@ -41,6 +45,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     services::ServicesServer server(dataDir);
+    if (!recordsDir.empty()) server.SetRecordsDir(recordsDir);
     int bound = server.Start(port);
     if (bound < 0) {
         std::fprintf(stderr, "stuntcar-services: cannot listen on 127.0.0.1:%d\n", port);

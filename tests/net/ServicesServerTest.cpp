@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <httplib.h>
+
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,11 +23,16 @@ class ServicesServerTest : public ::testing::Test {
     static void SetUpTestSuite() {
         s_server = new services::ServicesServer(STUNTCAR_SERVICES_DATA_DIR);
         s_server->SetQuiet(true);
+        s_records =
+            std::filesystem::path(::testing::TempDir()) / ("services_records_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(s_records);
+        s_server->SetRecordsDir(s_records.string());
         ASSERT_GT(s_server->Start(0), 0);
     }
     static void TearDownTestSuite() {
         delete s_server; // stops it
         s_server = nullptr;
+        std::filesystem::remove_all(s_records);
     }
     static std::string Url(const std::string& path) {
         return "http://127.0.0.1:" + std::to_string(s_server->port()) + path;
@@ -35,8 +43,10 @@ class ServicesServerTest : public ::testing::Test {
         return req;
     }
     static services::ServicesServer* s_server;
+    static std::filesystem::path s_records;
 };
 services::ServicesServer* ServicesServerTest::s_server = nullptr;
+std::filesystem::path ServicesServerTest::s_records;
 
 TEST_F(ServicesServerTest, HomePageCarriesTheProbeMarkerEarly) {
     auto req = Finish(Http::Get(Url("/")));
@@ -73,17 +83,20 @@ TEST_F(ServicesServerTest, FeedLinksToIconsThisServerServes) {
     for (const auto& entry : j.at("data")) {
         for (const char* field : {"app_link", "name", "package_name", "thumb_image"})
             EXPECT_TRUE(entry.at(field).is_string()) << field;
-        // The game sends spaces in icon URLs as %20.
-        std::string icon = entry.at("thumb_image").get<std::string>();
-        for (size_t at = icon.find(' '); at != std::string::npos; at = icon.find(' '))
-            icon.replace(at, 1, "%20");
-        ASSERT_EQ(icon.rfind(Url("/files/"), 0), 0u) << icon;
-        auto png = Finish(Http::Get(icon));
-        ASSERT_EQ(png->error(), "") << icon;
-        ASSERT_GE(png->bytes().size(), 8u);
-        EXPECT_EQ(png->bytes()[1], 'P');
-        EXPECT_EQ(png->bytes()[2], 'N');
+        // The game sends spaces in picture URLs as %20.
+        for (const char* field : {"thumb_image", "full_thumb_image"}) {
+            std::string url = entry.at(field).get<std::string>();
+            for (size_t at = url.find(' '); at != std::string::npos; at = url.find(' '))
+                url.replace(at, 1, "%20");
+            ASSERT_EQ(url.rfind(Url("/files/"), 0), 0u) << url;
+            auto png = Finish(Http::Get(url));
+            ASSERT_EQ(png->error(), "") << url;
+            ASSERT_GE(png->bytes().size(), 8u);
+            EXPECT_EQ(png->bytes()[1], 'P');
+            EXPECT_EQ(png->bytes()[2], 'N');
+        }
     }
+    EXPECT_TRUE(j.at("promoted_app").at("full_thumb_image").is_string());
     ASSERT_FALSE(j.at("more_apps").empty());
     for (const auto& sub : j.at("more_apps").at(0).at("sub_category"))
         EXPECT_TRUE(sub.at("app_link").is_string());
@@ -101,6 +114,86 @@ TEST_F(ServicesServerTest, RewardServerAnswersRangeAndRates) {
     auto c = nlohmann::json::parse(rates->text());
     EXPECT_GT(std::stod(c.at("INR").get<std::string>()), 0.0);
     EXPECT_GT(std::stod(c.at("USD").get<std::string>()), 0.0);
+}
+
+TEST_F(ServicesServerTest, BadQueryValuesAreAnsweredWithAnError) {
+    const char* paths[] = {
+        "/artwork_apps/api/AdvertiseNewApplications/15/",
+        "/artwork_apps/api/AdvertiseNewApplications/15/com..x",
+        "/artwork_apps/api/AdvertiseNewApplications/15/com.x%22%7D",
+        "/artwork_apps/api/AdvertiseNewApplications/15/a%2F..%2Fb",
+        "/apps/reward.php",
+        "/apps/reward.php?package_name=",
+        "/apps/converter.php?package_name=%00",
+        "/apps/converter.php?package_name=%3Cscript%3E",
+    };
+    for (const char* path : paths) {
+        auto req = Finish(Http::Get(Url(path)));
+        EXPECT_EQ(req->responseCode(), 400) << path;
+        auto j = nlohmann::json::parse(req->text(), nullptr, false);
+        EXPECT_TRUE(j.is_object() && j.value("status", "") == "0") << path << ": " << req->text();
+    }
+    // A hostile Host header does not end up inside the feed.
+    httplib::Client client("127.0.0.1", s_server->port());
+    auto res = client.Get("/artwork_apps/api/AdvertiseNewApplications/15/com.stuntcar.extreme",
+                          {{"Host", "x\",\"status\":\"0"}});
+    ASSERT_TRUE(res);
+    EXPECT_EQ(nlohmann::json::parse(res->body).at("status"), "1");
+}
+
+TEST_F(ServicesServerTest, WithdrawalsAreCheckedRecordedAndAcknowledgedOnce) {
+    using Fields = Http::Fields;
+    const Fields paypal = {{"package_name", "Stunt Car Extreme"},
+                           {"request_id", "dev1-1"},
+                           {"method", "PayPal"},
+                           {"coins", "5000"},
+                           {"inr", "50.00"},
+                           {"usd", "0.600"},
+                           {"paypal_id", "player@example.com"}};
+    auto with = [&](const char* name, const char* value) {
+        Fields f = paypal;
+        for (auto& [k, v] : f)
+            if (k == name) v = value;
+        return f;
+    };
+    struct Case {
+        const char* what;
+        Fields fields;
+    } refused[] = {
+        {"zero coins", with("coins", "0")},
+        {"negative coins", with("coins", "-5")},
+        {"fraction coins", with("coins", "1.5")},
+        {"unknown method", with("method", "Cash")},
+        {"empty account", with("paypal_id", "")},
+        {"control chars", with("paypal_id", "a\nb")},
+        {"bad amount", with("inr", "1e9999")},
+        {"bad request id", with("request_id", "../x")},
+        {"bank without its fields", with("method", "Bank")},
+    };
+    for (const Case& c : refused) {
+        auto req = Finish(Http::PostForm(Url("/apps/withdraw.php"), c.fields));
+        EXPECT_EQ(req->responseCode(), 400) << c.what;
+    }
+    EXPECT_FALSE(std::filesystem::exists(s_server->recordsFile()));
+
+    auto first = Finish(Http::PostForm(Url("/apps/withdraw.php"), paypal));
+    ASSERT_EQ(first->error(), "") << first->text();
+    auto ack = nlohmann::json::parse(first->text());
+    EXPECT_EQ(ack.at("status"), "1");
+    // The same request again (its answer was lost): the same id, one record.
+    auto again = Finish(Http::PostForm(Url("/apps/withdraw.php"), paypal));
+    EXPECT_EQ(nlohmann::json::parse(again->text()).at("withdrawal_id"), ack.at("withdrawal_id"));
+    auto other = Finish(Http::PostForm(Url("/apps/withdraw.php"), with("request_id", "dev1-2")));
+    EXPECT_NE(nlohmann::json::parse(other->text()).at("withdrawal_id"), ack.at("withdrawal_id"));
+
+    std::ifstream in(s_server->recordsFile());
+    std::vector<nlohmann::json> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].at("method"), "PayPal");
+    EXPECT_EQ(lines[0].at("coins"), 5000);
+    EXPECT_EQ(lines[0].at("account").at("paypal_id"), "**************.com"); // only the tail is kept
 }
 
 TEST_F(ServicesServerTest, UnknownPathsAndEscapesAreNotServed) {
