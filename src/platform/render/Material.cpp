@@ -6,6 +6,7 @@
 
 #include "platform/core/Assets.h"
 #include "platform/image/Texture2D.h"
+#include "platform/render/Model.h"
 
 namespace eng {
 
@@ -87,6 +88,16 @@ std::shared_ptr<Material> Material::FromJson(const std::string& text, std::strin
 
 namespace detail {
 std::shared_ptr<Material> AssetLoader<Material>::Load(const std::string& path, std::string& error) {
+    // "models/car.glb#Body": a part of a model file.
+    std::string file, part;
+    size_t primitive = 0;
+    if (SplitModelPartPath(path, file, part, primitive)) {
+        auto model = Model::Load(file, error);
+        if (!model) return nullptr;
+        auto m = model->FindMaterial(part);
+        if (!m) error = "no material '" + part + "' in " + file;
+        return m;
+    }
     static std::map<std::string, std::weak_ptr<Material>> cache;
     if (auto it = cache.find(path); it != cache.end())
         if (auto m = it->second.lock()) return m;

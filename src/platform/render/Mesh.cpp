@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "platform/core/Assets.h"
+#include "platform/render/Model.h"
 
 namespace eng {
 
@@ -278,6 +279,16 @@ std::shared_ptr<Mesh> ParseObj(const std::string& text, std::string& error) {
 namespace detail {
 std::shared_ptr<Mesh> AssetLoader<Mesh>::Load(const std::string& path, std::string& error) {
     if (auto b = Mesh::Builtin(path)) return b;
+    // "models/car.glb#Body": a part of a model file.
+    std::string file, part;
+    size_t primitive = 0;
+    if (SplitModelPartPath(path, file, part, primitive)) {
+        auto model = Model::Load(file, error);
+        if (!model) return nullptr;
+        auto m = model->FindMesh(part, primitive);
+        if (!m) error = "no mesh '" + part + "' (primitive " + std::to_string(primitive) + ") in " + file;
+        return m;
+    }
     static std::map<std::string, std::weak_ptr<Mesh>> cache;
     if (auto it = cache.find(path); it != cache.end())
         if (auto m = it->second.lock()) return m;
