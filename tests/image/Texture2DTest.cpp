@@ -4,31 +4,37 @@
 #include <filesystem>
 #include <fstream>
 
-#include <stb_image_write.h>
-
 #include "platform/core/Assets.h"
+#include "platform/image/ImageCodec.h"
 #include "platform/image/Texture2D.h"
 
 using eng::Texture2D;
 
 namespace {
 
+/// A PNG (exact) or JPEG of a w × h picture with a fixed pattern, opaque.
 std::vector<uint8_t> Write(bool png, int w, int h, int quality = 90) {
     std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
     for (size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = static_cast<uint8_t>((i * 37) % 251);
     for (size_t i = 3; i < pixels.size(); i += 4)
         pixels[i] = 255;
-    std::vector<uint8_t> out;
-    auto sink = [](void* ctx, void* data, int size) {
-        auto* o = static_cast<std::vector<uint8_t>*>(ctx);
-        o->insert(o->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-    };
-    if (png)
-        stbi_write_png_to_func(sink, &out, w, h, 4, pixels.data(), w * 4);
-    else
-        stbi_write_jpg_to_func(sink, &out, w, h, 4, pixels.data(), quality);
-    return out;
+    return png ? eng::image::EncodePng(w, h, pixels) : eng::image::EncodeJpeg(w, h, pixels, quality);
+}
+
+/// The CRC-32 that closes a PNG chunk, over its type and data.
+uint32_t Crc32(const uint8_t* p, size_t n) {
+    uint32_t c = 0xffffffffu;
+    for (size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+std::vector<uint8_t> Bytes(std::string_view s) {
+    return {s.begin(), s.end()};
 }
 
 std::unique_ptr<Texture2D> Checker(int w, int h) {
@@ -59,8 +65,18 @@ TEST(Texture2DTest, DecodesGoodAndRefusesBadOrOversizedData) {
         {"jpeg", jpg, true, 16, 8, ""},
         {"empty", {}, false, 0, 0, "no image data"},
         {"garbage", std::vector<uint8_t>(300, 0x5a), false, 0, 0, "not a readable"},
+        // JPEG Huffman table whose counts sum past 256 (wrote out of bounds in a former decoder).
+        {"bad huffman table", {0xff, 0xd8, 0xff, 0xc4, 0xff, 0xff, 0x00, 0xff, 0xff}, false, 0, 0, "JPEG"},
+        // Other formats other decoders read are refused by their signature, before any decoding.
+        {"radiance hdr", Bytes("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 8 +X 8\n\x02\x02\x00\x08"), false, 0,
+         0, "not a readable PNG or JPEG"},
+        {"gif", Bytes("GIF89a\x01\x00\x01\x00\x80\x00\x00"), false, 0, 0, "not a readable PNG or JPEG"},
+        {"bmp", Bytes("BM\x3a\x00\x00\x00\x00\x00\x00\x00\x36\x00"), false, 0, 0,
+         "not a readable PNG or JPEG"},
+        {"png signature only", Bytes("\x89PNG\r\n\x1a\n"), false, 0, 0, "not a readable PNG"},
+        {"jpeg signature only", {0xff, 0xd8, 0xff}, false, 0, 0, "not a readable JPEG"},
         {"truncated png", truncated, false, 0, 0, "damaged"},
-        {"truncated jpeg", truncatedJpg, false, 0, 0, ""},
+        {"truncated jpeg", truncatedJpg, false, 0, 0, "JPEG"},
         {"too wide", Write(true, Texture2D::kMaxSize + 1, 1), false, 0, 0, "larger than the limit"},
         {"too tall", Write(true, 1, Texture2D::kMaxSize + 1), false, 0, 0, "larger than the limit"},
         {"at the limit", Write(true, Texture2D::kMaxSize, 1), true, Texture2D::kMaxSize, 1, ""},
@@ -90,6 +106,10 @@ TEST(Texture2DTest, HugeDimensionsInAHeaderAreRefusedBeforeDecoding) {
     auto put = [&](size_t at, uint32_t v) {
         for (int i = 0; i < 4; ++i)
             png[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+        // The IHDR chunk's CRC (over its type and 13 data bytes) follows at byte 29.
+        uint32_t crc = Crc32(&png[12], 17);
+        for (int i = 0; i < 4; ++i)
+            png[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
     };
     put(16, 5000); // IHDR width
     put(20, 5000); // IHDR height
@@ -100,6 +120,18 @@ TEST(Texture2DTest, HugeDimensionsInAHeaderAreRefusedBeforeDecoding) {
     put(20, 60000);
     EXPECT_FALSE(t.LoadImage(png));
     EXPECT_FALSE(t.error().empty());
+
+    // A JPEG frame header (SOF0: FF C0, length, precision, height, width) claiming 5000 × 6000.
+    auto jpg = Write(false, 8, 8);
+    size_t sof = 2;
+    while (sof + 9 < jpg.size() && !(jpg[sof] == 0xff && jpg[sof + 1] == 0xc0))
+        ++sof;
+    ASSERT_LT(sof + 9, jpg.size());
+    jpg[sof + 5] = 5000 >> 8, jpg[sof + 6] = 5000 & 0xff;
+    jpg[sof + 7] = 6000 >> 8, jpg[sof + 8] = 6000 & 0xff;
+    EXPECT_FALSE(t.LoadImage(jpg));
+    EXPECT_NE(t.error().find("6000x5000, larger than the limit"), std::string::npos) << t.error();
+    EXPECT_EQ(t.width(), 0);
 }
 
 TEST(Texture2DTest, PngRoundTripIsExactAndJpegIsClose) {

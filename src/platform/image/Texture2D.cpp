@@ -1,22 +1,14 @@
 #include "platform/image/Texture2D.h"
 
 #include <algorithm>
-#include <climits>
 #include <map>
 
-#include <stb_image.h>
-#include <stb_image_write.h>
-
 #include "platform/core/Assets.h"
+#include "platform/image/ImageCodec.h"
 
 namespace eng {
 
 namespace {
-void AppendBytes(void* context, void* data, int size) {
-    auto* out = static_cast<std::vector<uint8_t>*>(context);
-    auto* p = static_cast<const uint8_t*>(data);
-    out->insert(out->end(), p, p + size);
-}
 uint8_t ToByte(float v) {
     return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
@@ -56,56 +48,25 @@ void Texture2D::SetPixel(int x, int y, const Color& c) {
 }
 
 bool Texture2D::LoadImage(std::span<const uint8_t> bytes) {
-    if (bytes.empty()) {
-        m_error = "no image data";
+    image::Decoded d = image::Decode(bytes, kMaxSize);
+    if (!d.ok()) {
+        m_error = std::move(d.error);
         return false;
     }
-    if (bytes.size() > static_cast<size_t>(INT_MAX)) {
-        m_error = "image data too large";
-        return false;
-    }
-    const int len = static_cast<int>(bytes.size());
-    int w = 0, h = 0, comp = 0;
-    // Read the header first, so a huge picture is refused before any pixel memory is taken.
-    if (!stbi_info_from_memory(bytes.data(), len, &w, &h, &comp)) {
-        const char* why = stbi_failure_reason();
-        m_error =
-            std::string("not a readable PNG or JPEG image") + (why ? std::string(" (") + why + ")" : "");
-        return false;
-    }
-    if (w <= 0 || h <= 0 || w > kMaxSize || h > kMaxSize) {
-        m_error = "image is " + std::to_string(w) + "x" + std::to_string(h) + ", larger than the limit of " +
-                  std::to_string(kMaxSize) + "x" + std::to_string(kMaxSize);
-        return false;
-    }
-    stbi_uc* data = stbi_load_from_memory(bytes.data(), len, &w, &h, &comp, 4);
-    if (!data) {
-        const char* why = stbi_failure_reason();
-        m_error = std::string("damaged image data") + (why ? std::string(" (") + why + ")" : "");
-        return false;
-    }
-    m_width = w;
-    m_height = h;
-    m_pixels.assign(data, data + static_cast<size_t>(w) * h * 4);
-    stbi_image_free(data);
+    m_width = d.width;
+    m_height = d.height;
+    m_pixels = std::move(d.rgba);
     m_error.clear();
     Apply();
     return true;
 }
 
 std::vector<uint8_t> Texture2D::EncodeToPNG() const {
-    std::vector<uint8_t> out;
-    if (m_width == 0 || m_height == 0) return out;
-    stbi_write_png_to_func(AppendBytes, &out, m_width, m_height, 4, m_pixels.data(), m_width * 4);
-    return out;
+    return image::EncodePng(m_width, m_height, m_pixels);
 }
 
 std::vector<uint8_t> Texture2D::EncodeToJPG(int quality) const {
-    std::vector<uint8_t> out;
-    if (m_width == 0 || m_height == 0) return out;
-    stbi_write_jpg_to_func(AppendBytes, &out, m_width, m_height, 4, m_pixels.data(),
-                           std::clamp(quality, 1, 100));
-    return out;
+    return image::EncodeJpeg(m_width, m_height, m_pixels, quality);
 }
 
 namespace detail {

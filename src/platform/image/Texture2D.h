@@ -6,8 +6,9 @@
 // create one. Pixel edits through SetPixels/mutablePixels bump `version()`, so the renderer uploads
 // again.
 //
-// Decoding refuses bad data and pictures larger than kMaxSize × kMaxSize with an error string; it
-// never crashes and leaves the texture as it was on failure.
+// Only PNG and JPEG are decoded (platform/image/ImageCodec). Decoding refuses other formats, bad data
+// and pictures larger than kMaxSize × kMaxSize with an error string; it never crashes and leaves the
+// texture as it was on failure.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -57,8 +58,8 @@ class Texture2D {
     /// Marks the pixels changed (the renderer uploads them again before the next draw).
     void Apply() { ++m_version; }
 
-    /// Decodes PNG or JPEG bytes (anything stb_image reads). On failure returns false, keeps the old
-    /// picture and sets error().
+    /// Decodes PNG or JPEG bytes (told apart by their signature). On failure returns false, keeps the
+    /// old picture and sets error().
     bool LoadImage(std::span<const uint8_t> bytes);
     const std::string& error() const { return m_error; }
 

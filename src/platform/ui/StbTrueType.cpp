@@ -1,14 +1,11 @@
-// The one place the stb implementations are compiled (Android has no libstb; do not link it here).
+// The one place the stb font implementations are compiled (Android has no libstb; do not link it).
 //
-//   stb_image        picture decoding (Texture2D)
-//   stb_image_write  PNG/JPEG encoding (Texture2D, screenshots)
 //   stb_rect_pack    rectangle packing (font atlas packing through stb_truetype's pack API)
 //   stb_truetype     TrueType glyph rasterising (the UI's font atlas)
 //
+// Pictures are decoded and encoded by platform/image (libpng, libjpeg-turbo), never by stb_image.
 // Other files include these headers without the *_IMPLEMENTATION macros. stb_vorbis is compiled by the
 // audio module (it is a whole .c in a header; every other file defines STB_VORBIS_HEADER_ONLY).
-#include <cstdlib>
-
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -16,13 +13,6 @@
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 #pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
 #pragma GCC diagnostic ignored "-Wunused-but-set-variable"
-
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_FAILURE_USERMSG
-#include <stb_image.h>
-
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
 
 #define STB_RECT_PACK_IMPLEMENTATION
 #include <stb_rect_pack.h>
