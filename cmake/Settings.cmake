@@ -8,6 +8,7 @@ set(STUNTCAR_REWARD_HOST "${STUNTCAR_SERVICES_URL}" CACHE STRING "Reward server 
 set(STUNTCAR_PACKAGE_ID "com.stuntcar.extreme" CACHE STRING "Application package identifier")
 set(STUNTCAR_PRODUCT_NAME "Stunt Car Extreme" CACHE STRING "Product name")
 set(STUNTCAR_STORE_URL "http://127.0.0.1:8777/store/details?id=" CACHE STRING "Store page of an app, followed by its identifier")
+set(STUNTCAR_SIBLING_APP_ID "com.stuntcar.duro" CACHE STRING "Store identifier of the promoted sibling app")
 set(STUNTCAR_DEVELOPER_URL "http://127.0.0.1:8777/store/developer" CACHE STRING "Publisher's developer page")
 # Default ad units: the first network's published test units, the second network's own placements,
 # and the own units of the extra ad component (Demo). The ad configuration fetched at start-up

@@ -1,6 +1,9 @@
 #include "garage/UpgradeSystem.h"
 
+#include "garage/LevelSelect.h"
+#include "garage/MainUtility.h"
 #include "platform/store/Prefs.h"
+#include "platform/ui/Text.h"
 #include "state/Keys.h"
 
 namespace game {
@@ -34,6 +37,9 @@ void UpgradeSystem::Fields(eng::FieldVisitor& v) {
     v("enginePrice", enginePrice);
     v("speedPrice", speedPrice);
     v("brakePrice", brakePrice);
+    v("fullyUpgradeDialog", fullyUpgradeDialog);
+    v("CarStuntScreen", CarStuntScreen);
+    v("levelScreen", levelScreen);
 }
 
 void UpgradeSystem::Awake() {
@@ -61,6 +67,27 @@ bool UpgradeSystem::CheckForFullUpgrade() {
 bool UpgradeSystem::IsSelectedCarFullyUpgraded() {
     if (auto u = Instance) return u->CheckForFullUpgrade();
     return Full(StoredSteps(), lastPriceListLengths);
+}
+
+void UpgradeSystem::openStuntLevels(std::string which) {
+    auto hub = MainUtility::Instance;
+    const bool stunt = which == "s";
+    if (CheckForFullUpgrade()) {
+        if (stunt) {
+            if (hub && CarStuntScreen) hub->SetTrue(CarStuntScreen);
+        } else if (auto levels = LevelSelect::Instance) {
+            levels->SelectlevelafterSound(LevelSelect::kEndLessLevel);
+        }
+    } else if (fullyUpgradeDialog) {
+        if (auto text = fullyUpgradeDialog->child(0).child(0).GetComponent<eng::Text>())
+            text->text = stunt ? "Fully upgrade your car to start with Car Stunt"
+                               : "Fully upgrade your car to start with Endless";
+        if (hub)
+            hub->SetTrue(fullyUpgradeDialog);
+        else
+            fullyUpgradeDialog->SetActive(true);
+    }
+    if (hub && levelScreen) hub->SetFalse(levelScreen);
 }
 
 } // namespace game

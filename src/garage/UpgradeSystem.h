@@ -1,13 +1,14 @@
 #pragma once
-// The garage's upgrade menu. Only the full-upgrade test is here so far, which the level-complete
-// dialog's Continue uses too; the menu itself (texts, purchases, the stunt and endless gate) comes
-// with the garage.
+// The garage's upgrade menu. The full-upgrade test (which the level-complete dialog's Continue uses
+// too) and the gate of the two special modes are here so far; the menu itself (texts, purchases)
+// comes with the cars.
 //
 // Expects of the garage scene: one UpgradeSystem whose three price lists hold one price per step
 // (10 each). A level scene has no UpgradeSystem: the lengths the last garage scene had stay known
 // in a class-wide record (10 each until a garage scene has set them), so a level entered directly
 // (tests, scripts) still answers the full-upgrade test.
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -42,6 +43,19 @@ class UpgradeSystem : public eng::Behaviour {
     int tEngine = 0; ///< engine step of the selected car (0..maxUpgradeLevel), as last loaded or tested
     int tSpeed = 0;  ///< speed step
     int tBrake = 0;  ///< brake step
+
+    // ---- the gate of the special modes (set in the scene) ----
+    /// Asks for a full upgrade; its message is the Text on its first child's first child.
+    eng::Ref<eng::GameObject> fullyUpgradeDialog;
+    eng::Ref<eng::GameObject> CarStuntScreen; ///< the stunt level list
+    eng::Ref<eng::GameObject> levelScreen;    ///< closed after the gate
+
+    /// "s": the stunt level list; anything else: the endless run (global level 50). Both only for a
+    /// fully upgraded car; otherwise the dialog says what is missing.
+    void openStuntLevels(std::string which);
+    static void Operations(eng::OperationTable<UpgradeSystem>& ops) {
+        ops.Add("openStuntLevels", &UpgradeSystem::openStuntLevels);
+    }
 
     /// Reloads the three steps of "CarID" and answers whether each line has reached the length of
     /// its price list.

@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
 #include "platform/input/Input.h"
+#include "platform/os/Os.h"
 #include "platform/store/Prefs.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -22,9 +23,6 @@ namespace game {
 REGISTER_COMPONENT(InputSystem)
 
 namespace {
-
-/// Store identifier of the promoted sibling app (its app-details page is opened by OpenDuro).
-constexpr const char* kPromotedAppId = "com.stuntcar.duro";
 
 void PlayIfSet(const eng::Ref<eng::AudioSource>& source) {
     if (source) source->Play();
@@ -256,8 +254,7 @@ void InputSystem::ToggleObject(eng::Ref<eng::GameObject> target) {
 }
 
 void InputSystem::OpenDuro() {
-    const std::string url = std::string(build::kStoreUrl) + kPromotedAppId;
-    eng::Log::Info("OpenURL " + url);
+    eng::Os::OpenURL(std::string(build::kStoreUrl) + build::kSiblingAppId);
 }
 
 void InputSystem::playClickSound() {

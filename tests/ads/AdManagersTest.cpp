@@ -11,6 +11,7 @@
 #include "online/FirstSceneController.h"
 #include "platform/core/SceneManager.h"
 #include "platform/os/DeviceIdentifier.h"
+#include "platform/store/Prefs.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "state/Keys.h"
@@ -68,6 +69,8 @@ class AdManagersTest : public AdsTest {
     }
     /// The garage fixture with the persistent managers, started (the managers' Start has run).
     void LoadGarage() {
+        // Not the first visit after start-up: the hub asks for no interstitial of its own at start.
+        eng::Prefs::SetString(game::keys::From, game::keys::FromHome);
         Load("Garage", std::string("{\"objects\": [") + testing_ads::kManagers + "," + kGarageObjects + "]}");
         Frames(1);
         G().InterstitialId = "g-inter";
