@@ -2,9 +2,12 @@
 // respawning ones.
 #include "level/TrackFixture.h"
 
+#include <btBulletDynamicsCommon.h>
+
 #include "level/AddForce.h"
 #include "level/BoosterRotation.h"
 #include "level/Hardens.h"
+#include "platform/physics/PhysicsScene.h"
 #include "platform/ui/Text.h"
 
 using namespace eng;
@@ -88,6 +91,30 @@ TEST_F(TrackObjectsTest, PickUpSpinsAndCountsEvenWithoutAStockText) {
     EXPECT_EQ(Prefs::GetInt("BoosterNo"), 5);
     EXPECT_FALSE(GameObject::Find("PickUp"));
     EXPECT_FALSE(log.Contains("Exception"));
+}
+
+TEST_F(TrackObjectsTest, SpinningPickUpOnTheRoadNeverPairsWithItButStillMeetsTheCar) {
+    LoadTrack(R"({"name": "Road", "tag": "Road", "transform": {"position": [0, -0.5, 30]}, "components": [
+      {"type": "BoxCollider", "size": [20, 1, 100]}]},
+    {"name": "PickUp", "transform": {"position": [0, 0, 20]}, "components": [
+      {"type": "SphereCollider", "isTrigger": true, "radius": 1.5}, {"type": "BoosterRotation"}]})");
+    Frames(5); // spinning: a kinematic body now
+    const void* road = Obj("Road").GetComponent<Collider>().get();
+    const void* pickUp = Obj("PickUp").GetComponent<Collider>().get();
+    btOverlappingPairCache* pairs =
+        PhysicsScene::Of(*runtime->activeScene()).world().bt().getBroadphase()->getOverlappingPairCache();
+    int withRoad = 0;
+    for (int i = 0; i < pairs->getNumOverlappingPairs(); ++i) {
+        const btBroadphasePair& p = pairs->getOverlappingPairArray()[i];
+        const void* a = physics::PhysicsWorld::RefOf(p.m_pProxy0->m_clientObject, -1).collider;
+        const void* b = physics::PhysicsWorld::RefOf(p.m_pProxy1->m_clientObject, -1).collider;
+        withRoad += (a == road && b == pickUp) || (a == pickUp && b == road);
+    }
+    EXPECT_EQ(withRoad, 0);
+
+    DriveTo({0, 1, 20});
+    EXPECT_FALSE(GameObject::Find("PickUp")) << "collected";
+    EXPECT_EQ(Prefs::GetInt("BoosterNo"), 5);
 }
 
 TEST_F(TrackObjectsTest, PusherShovesItselfForwardEveryTwentySecondsOfPlay) {

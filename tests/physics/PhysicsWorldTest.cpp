@@ -1,6 +1,8 @@
 // The physics world on its own: events, forces, ray casts.
 #include <gtest/gtest.h>
 
+#include <btBulletDynamicsCommon.h>
+
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/WheelSet.h"
 
@@ -41,7 +43,76 @@ Body& DynamicBox(PhysicsWorld& w, Vector3 pos, float mass = 10, void* user = nul
     return w.CreateBody(d);
 }
 
+/// Whether the broadphase holds a pair of `a` and `b` (the narrow phase runs for it every step).
+bool Paired(PhysicsWorld& w, const Body& a, const Body& b) {
+    btOverlappingPairCache* cache = w.bt().getBroadphase()->getOverlappingPairCache();
+    return cache->findPair(a.bt()->getBroadphaseHandle(), b.bt()->getBroadphaseHandle()) != nullptr;
+}
+
 } // namespace
+
+TEST(PhysicsWorld, TriggersPairOnlyWithBodiesThatCanEnterThem) {
+    // A road of two triangles; a spinning pick-up (kinematic scenery, a trigger) sunk into it, and beside
+    // it a cluster of bodies that all overlap it, the road and one another, clear of the car's lane.
+    PhysicsWorld world;
+    BodyDesc road;
+    road.type = BodyType::Static;
+    road.shape = Shape::Mesh({{-50, 0, -50}, {50, 0, -50}, {50, 0, 50}, {-50, 0, 50}}, {0, 2, 1, 0, 3, 2});
+    Body& deck = world.CreateBody(road);
+    auto make = [&](BodyType type, bool trigger, bool scenery, Vector3 pos, float half = 1) -> Body& {
+        BodyDesc d;
+        d.type = type;
+        d.isTrigger = trigger;
+        d.scenery = scenery;
+        d.shape = Shape::Box({half, half, half});
+        d.position = pos;
+        if (type == BodyType::Dynamic) d.mass = 1200;
+        return world.CreateBody(d);
+    };
+    using enum BodyType;
+    Body& pickUp = make(Kinematic, true, true, {0, 0.5f, 0});
+    Body& zone = make(Static, true, false, {0, 0.5f, 1.5f});
+    Body& wall = make(Kinematic, false, true, {-1, 0.5f, 1.5f});       // a wall moved by hand
+    Body& lift = make(Kinematic, false, false, {1, 0.5f, 1.5f});       // a kinematic Rigidbody
+    Body& pickUp2 = make(Kinematic, true, true, {0.5f, 0.5f, 1.5f});   // another pick-up
+    Body& carried = make(Kinematic, true, false, {-0.5f, 0.5f, 1.5f}); // a trigger a Rigidbody carries
+    Body& car = make(Dynamic, false, false, {8, 0.5f, 0}, 0.4f);       // drives in along -x
+    car.SetUseGravity(false);
+    car.SetVelocity({-15, 0, 0});
+    Quaternion spin;
+    int entered = 0, pairedWithRoad = 0;
+    for (int i = 0; i < 50 && !entered; ++i) {
+        spin = spin * Quaternion::Euler(0, 0, -2);
+        pickUp.MoveKinematic({0, 0.5f, 0}, spin);
+        world.Step();
+        for (const ContactEvent& e : world.events())
+            if (e.trigger && e.type == ContactEvent::Type::Enter &&
+                (e.a.body == &pickUp || e.b.body == &pickUp))
+                entered += (e.a.body == &car || e.b.body == &car) ? 1 : 0;
+        pairedWithRoad += Paired(world, pickUp, deck) ? 1 : 0;
+    }
+    EXPECT_EQ(entered, 1) << "the car collects the pick-up";
+    EXPECT_EQ(pairedWithRoad, 0) << "steps with a pick-up and road pair";
+    struct Case {
+        const char* what;
+        const Body& a;
+        const Body& b;
+        bool paired;
+    } cases[] = {
+        {"pick-up, road", pickUp, deck, false},
+        {"pick-up, static trigger", pickUp, zone, false},
+        {"pick-up, wall moved by hand", pickUp, wall, false},
+        {"two pick-ups", pickUp, pickUp2, false},
+        {"wall moved by hand, static trigger", wall, zone, false},
+        {"pick-up, kinematic Rigidbody", pickUp, lift, true},
+        {"kinematic Rigidbody, static trigger", lift, zone, true},
+        {"carried trigger, road", carried, deck, true},
+        {"carried trigger, static trigger", carried, zone, true},
+        {"kinematic Rigidbody, road", lift, deck, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Paired(world, c.a, c.b), c.paired) << c.what;
+}
 
 TEST(PhysicsWorld, TriggerEntersOncePerEntryAndCarriesOwners) {
     PhysicsWorld world;

@@ -16,8 +16,8 @@ btTransform ComOffset(const Vector3& com) {
 } // namespace
 
 Body::Body(PhysicsWorld& world, uint64_t id, const BodyDesc& desc)
-    : m_world(&world), m_id(id), m_type(desc.type), m_isTrigger(desc.isTrigger), m_shape(desc.shape),
-      m_mass(std::max(desc.mass, 1e-3f)), m_user(desc.user) {
+    : m_world(&world), m_id(id), m_type(desc.type), m_isTrigger(desc.isTrigger), m_scenery(desc.scenery),
+      m_shape(desc.shape), m_mass(std::max(desc.mass, 1e-3f)), m_user(desc.user) {
     if (!m_shape) throw std::invalid_argument("body needs a shape");
     if (m_shape->kind() == Shape::Kind::Mesh && m_type != BodyType::Static)
         throw std::invalid_argument("a triangle mesh can only be static");

@@ -40,7 +40,10 @@ struct BodyDesc {
     float mass = 1.0f;            ///< kg, > 0 (dynamic bodies only)
     Vector3 position;             ///< m, the object's pose
     Quaternion rotation;
-    bool isTrigger = false;   ///< overlaps are reported, nothing is pushed
+    bool isTrigger = false; ///< overlaps are reported, nothing is pushed
+    /// A kinematic body that is scenery moved by hand (a spinning pick-up, a moved wall), not a body the
+    /// game simulates: with no dynamic body in the pair it meets no trigger and is no trigger for others.
+    bool scenery = false;
     void* user = nullptr;     ///< owner (the engine's Rigidbody or Collider), handed back in events
     float friction = 0.6f;    ///< Coulomb coefficient for body contacts (not wheels)
     float restitution = 0.0f; ///< 0..1
@@ -56,6 +59,8 @@ class Body {
     uint64_t id() const { return m_id; }
     BodyType type() const { return m_type; }
     bool isTrigger() const { return m_isTrigger; }
+    /// Static, or kinematic scenery (BodyDesc::scenery).
+    bool isScenery() const { return m_type == BodyType::Static || m_scenery; }
     PhysicsWorld& world() const { return *m_world; }
     const std::shared_ptr<Shape>& shape() const { return m_shape; }
     /// Replaces the shape (colliders added or removed). Keeps pose and velocity.
@@ -150,6 +155,7 @@ class Body {
     uint64_t m_id;
     BodyType m_type;
     bool m_isTrigger;
+    bool m_scenery;
     std::shared_ptr<Shape> m_shape;
     std::unique_ptr<btCollisionShape> m_offsetShape; ///< the shape shifted by -centerOfMass, when needed
     bool m_offsetWrapsSingle = false;                ///< m_offsetShape's only child is the whole shape

@@ -159,6 +159,7 @@ void PhysicsScene::BuildOwnBody(Collider& c) {
     d.type = kinematic ? physics::BodyType::Kinematic : physics::BodyType::Static;
     d.shape = c.MakeShape();
     d.isTrigger = c.isTrigger;
+    d.scenery = kinematic && !c.m_attached; // moved by hand, not carried by a Rigidbody
     d.user = nullptr;
     d.friction = c.friction;
     d.restitution = c.bounciness;

@@ -16,7 +16,9 @@ Body* BodyOf(const btCollisionObject* o) {
     return o ? static_cast<Body*>(o->getUserPointer()) : nullptr;
 }
 
-/// Which pairs the broadphase keeps: at least one dynamic side, or a trigger meeting a kinematic body.
+/// Which pairs the broadphase keeps: at least one dynamic side, or a trigger and a kinematic body the
+/// game simulates (not scenery). So a spinning pick-up (kinematic scenery) on the road never pairs with
+/// the road, which would run the narrow phase against the road's triangles every step for nothing.
 struct PairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
         Body* a = BodyOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
@@ -25,8 +27,8 @@ struct PairFilter : btOverlapFilterCallback {
             return (p0->m_collisionFilterGroup & p1->m_collisionFilterMask) &&
                    (p1->m_collisionFilterGroup & p0->m_collisionFilterMask);
         if (a->type() == BodyType::Dynamic || b->type() == BodyType::Dynamic) return true;
-        bool kinematic = a->type() == BodyType::Kinematic || b->type() == BodyType::Kinematic;
-        return kinematic && (a->isTrigger() || b->isTrigger());
+        if (!a->isTrigger() && !b->isTrigger()) return false;
+        return !a->isScenery() || !b->isScenery();
     }
 };
 

@@ -9,7 +9,9 @@
 // read it after the step, never from inside one. Destroying a body drops its pairs and its pending events
 // without Exit (the owner is going away anyway).
 //
-// A pair is reported when at least one side is dynamic, or one side is a trigger and the other kinematic.
+// A pair is reported when at least one side is dynamic, or one side is a trigger and either side a
+// kinematic body that is not scenery (BodyDesc::scenery): static bodies and scenery never meet a trigger
+// by themselves.
 #include <array>
 #include <cstdint>
 #include <memory>
