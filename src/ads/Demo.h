@@ -29,7 +29,7 @@ class Demo : public eng::Behaviour {
     std::string Device_id;
     std::string BannerId, InterstitialId, RewardedId;
 
-    void Fields(eng::FieldVisitor& v) override { v("_isTestAds", _isTestAds); }
+    void Fields(eng::FieldVisitor& v) override { v(FIELD(_isTestAds)); }
     void Awake() override;
     void Start() override;
     void OnDestroy() override;

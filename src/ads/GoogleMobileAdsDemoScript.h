@@ -40,9 +40,9 @@ class GoogleMobileAdsDemoScript : public eng::Behaviour {
     eng::Ref<eng::GameObject> MainCanvas, LoadingbarDialog, OuterObject;
 
     void Fields(eng::FieldVisitor& v) override {
-        v("SplashCanvas", SplashCanvas);
-        v("Content", Content);
-        v("LogLine", LogLine);
+        v(FIELD(SplashCanvas));
+        v(FIELD(Content));
+        v(FIELD(LogLine));
     }
     void Awake() override;
     void Start() override;

@@ -19,7 +19,7 @@ class SplashController : public eng::Behaviour {
     /// Wait between the configuration's answer and the scene load (scaled s).
     static constexpr float kMoveOnSeconds = 3.0f;
 
-    void Fields(eng::FieldVisitor& v) override { v("InternetCheck", InternetCheck); }
+    void Fields(eng::FieldVisitor& v) override { v(FIELD(InternetCheck)); }
     void Start() override;
 
     /// Stores the configuration answer `body`; false (nothing written) when it does not parse or its

@@ -29,15 +29,15 @@ REGISTER_COMPONENT(Autopilot)
 using eng::Vector3;
 
 void Autopilot::Fields(eng::FieldVisitor& v) {
-    v("lateralGrip", lateralGrip);
-    v("braking", braking);
-    v("topSpeed", topSpeed);
-    v("lookAhead", lookAhead);
-    v("lookAheadPerSpeed", lookAheadPerSpeed);
-    v("maxLookAhead", maxLookAhead);
-    v("wheelBase", wheelBase);
-    v("steerGain", steerGain);
-    v("useBoosts", useBoosts);
+    v(FIELD(lateralGrip));
+    v(FIELD(braking));
+    v(FIELD(topSpeed));
+    v(FIELD(lookAhead));
+    v(FIELD(lookAheadPerSpeed));
+    v(FIELD(maxLookAhead));
+    v(FIELD(wheelBase));
+    v(FIELD(steerGain));
+    v(FIELD(useBoosts));
 }
 
 namespace {

@@ -17,12 +17,12 @@ namespace game {
 REGISTER_COMPONENT(LevelLoader)
 
 void LevelLoader::Fields(eng::FieldVisitor& v) {
-    v("Levels", Levels);
-    v("backgroundSound", backgroundSound);
-    v("garageName", garageName);
-    v("LoadingCanvas", LoadingCanvas);
-    v("failDialog", failDialog);
-    v("successDialog", successDialog);
+    v(FIELD(Levels));
+    v(FIELD(backgroundSound));
+    v(FIELD(garageName));
+    v(FIELD(LoadingCanvas));
+    v(FIELD(failDialog));
+    v(FIELD(successDialog));
 }
 
 void LevelLoader::Operations(eng::OperationTable<LevelLoader>& ops) {

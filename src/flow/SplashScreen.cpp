@@ -14,9 +14,9 @@ namespace game {
 REGISTER_COMPONENT(SplashScreen)
 
 void SplashScreen::Fields(eng::FieldVisitor& v) {
-    v("image", image);
-    v("MiTab", MiTab);
-    v("scenename", scenename);
+    v(FIELD(image));
+    v(FIELD(MiTab));
+    v(FIELD(scenename));
 }
 
 float SplashScreen::DeviceDiagonalSizeInInches() {

@@ -9,7 +9,7 @@ namespace game {
 REGISTER_COMPONENT(AddForce)
 
 void AddForce::Fields(eng::FieldVisitor& v) {
-    v("force", force);
+    v(FIELD(force));
 }
 
 void AddForce::Update() {

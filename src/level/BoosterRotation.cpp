@@ -16,8 +16,8 @@ namespace game {
 REGISTER_COMPONENT(BoosterRotation)
 
 void BoosterRotation::Fields(eng::FieldVisitor& v) {
-    v("no", no);
-    v("text", text);
+    v(FIELD(no));
+    v(FIELD(text));
 }
 
 void BoosterRotation::ShowStock(int stock) {

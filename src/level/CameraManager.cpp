@@ -8,10 +8,10 @@ namespace game {
 REGISTER_COMPONENT(CameraManager)
 
 void CameraManager::Fields(eng::FieldVisitor& v) {
-    v("camerasName", camerasName);
-    v("Cams", Cams);
-    v("canChangeCamera", canChangeCamera);
-    v("CameraID", CameraID);
+    v(FIELD(camerasName));
+    v(FIELD(Cams));
+    v(FIELD(canChangeCamera));
+    v(FIELD(CameraID));
 }
 
 void CameraManager::Operations(eng::OperationTable<CameraManager>& ops) {

@@ -9,9 +9,9 @@ namespace game {
 REGISTER_COMPONENT(CameraSwitch)
 
 void CameraSwitch::Fields(eng::FieldVisitor& v) {
-    v("cameras", cameras);
-    v("mainCamera", mainCamera);
-    v("currentCamera", currentCamera);
+    v(FIELD(cameras));
+    v(FIELD(mainCamera));
+    v(FIELD(currentCamera));
 }
 
 void CameraSwitch::Operations(eng::OperationTable<CameraSwitch>& ops) {

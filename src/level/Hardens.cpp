@@ -10,8 +10,8 @@ namespace game {
 REGISTER_COMPONENT(Hardens)
 
 void Hardens::Fields(eng::FieldVisitor& v) {
-    v("timer", timer);
-    v("tem", tem);
+    v(FIELD(timer));
+    v(FIELD(tem));
 }
 
 void Hardens::Update() {

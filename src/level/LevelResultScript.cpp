@@ -115,7 +115,7 @@ LevelResultScript::RunTime LevelResultScript::RunTimeOf(int m, int s, int pm, in
 }
 
 void LevelResultScript::Fields(eng::FieldVisitor& v) {
-    v("LevelScores", LevelScores);
+    v(FIELD(LevelScores));
 }
 
 void LevelResultScript::Start() {

@@ -17,12 +17,12 @@ namespace game {
 REGISTER_COMPONENT(PauseMen)
 
 void PauseMen::Fields(eng::FieldVisitor& v) {
-    v("mobileControlls", mobileControlls);
-    v("btnPause", btnPause);
-    v("fadeTime", fadeTime);
-    v("garageName", garageName);
-    v("LoadingText", LoadingText);
-    v("imgs", imgs);
+    v(FIELD(mobileControlls));
+    v(FIELD(btnPause));
+    v(FIELD(fadeTime));
+    v(FIELD(garageName));
+    v(FIELD(LoadingText));
+    v(FIELD(imgs));
 }
 
 void PauseMen::Operations(eng::OperationTable<PauseMen>& ops) {

@@ -9,7 +9,7 @@ namespace game {
 REGISTER_COMPONENT(ResetCar)
 
 void ResetCar::Fields(eng::FieldVisitor& v) {
-    v("trans", trans);
+    v(FIELD(trans));
 }
 
 void ResetCar::OnTriggerEnter(eng::Collider&) {

@@ -20,30 +20,30 @@ REGISTER_COMPONENT(Road)
 using eng::Vector3;
 
 void RoadPoint::Fields(eng::FieldVisitor& v) {
-    v("position", position);
-    v("width", width);
-    v("bank", bank);
-    v("rails", rails);
-    v("gap", gap);
+    v(FIELD(position));
+    v(FIELD(width));
+    v(FIELD(bank));
+    v(FIELD(rails));
+    v(FIELD(gap));
 }
 
 void Road::Fields(eng::FieldVisitor& v) {
-    v("points", points);
-    v("step", step);
-    v("thickness", thickness);
-    v("kerbWidth", kerbWidth);
-    v("railHeight", railHeight);
-    v("railWidth", railWidth);
-    v("roadColor", roadColor);
-    v("kerbColor", kerbColor);
-    v("kerbColor2", kerbColor2);
-    v("structureColor", structureColor);
-    v("gameOverZone", gameOverZone);
-    v("gameOverDepth", gameOverDepth);
-    v("gameOverMargin", gameOverMargin);
-    v("finish", finish);
-    v("finishBack", finishBack);
-    v("autopilotOrder", autopilotOrder);
+    v(FIELD(points));
+    v(FIELD(step));
+    v(FIELD(thickness));
+    v(FIELD(kerbWidth));
+    v(FIELD(railHeight));
+    v(FIELD(railWidth));
+    v(FIELD(roadColor));
+    v(FIELD(kerbColor));
+    v(FIELD(kerbColor2));
+    v(FIELD(structureColor));
+    v(FIELD(gameOverZone));
+    v(FIELD(gameOverDepth));
+    v(FIELD(gameOverMargin));
+    v(FIELD(finish));
+    v(FIELD(finishBack));
+    v(FIELD(autopilotOrder));
 }
 
 // ---------------------------------------------------------------- CentreLine

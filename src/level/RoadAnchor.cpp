@@ -10,11 +10,11 @@ namespace game {
 REGISTER_COMPONENT(RoadAnchor)
 
 void RoadAnchor::Fields(eng::FieldVisitor& v) {
-    v("road", road);
-    v("distance", distance);
-    v("across", across);
-    v("height", height);
-    v("rotation", rotation);
+    v(FIELD(road));
+    v(FIELD(distance));
+    v(FIELD(across));
+    v(FIELD(height));
+    v(FIELD(rotation));
 }
 
 void RoadAnchor::Awake() {

@@ -17,7 +17,7 @@ namespace game {
 REGISTER_COMPONENT(SavePoint)
 
 void SavePoint::Fields(eng::FieldVisitor& v) {
-    v("timerTXT", timerTXT);
+    v(FIELD(timerTXT));
 }
 
 namespace {

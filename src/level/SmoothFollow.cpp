@@ -26,20 +26,20 @@ float EaseAngle(float a, float b, float rate, float t) {
 } // namespace
 
 void SmoothFollow::Fields(eng::FieldVisitor& v) {
-    v("currentCamera", currentCamera);
-    v("target", target);
-    v("carRigidBody", carRigidBody);
-    v("distance", distance);
-    v("height", height);
-    v("heightDamping", heightDamping);
-    v("rotationDamping", rotationDamping);
-    v("offset", offset);
-    v("minFov", minFov);
-    v("maxFov", maxFov);
-    v("speedDamp", speedDamp);
-    v("speed", speed);
-    v("brakeFov", brakeFov);
-    v("isBraking", isBraking);
+    v(FIELD(currentCamera));
+    v(FIELD(target));
+    v(FIELD(carRigidBody));
+    v(FIELD(distance));
+    v(FIELD(height));
+    v(FIELD(heightDamping));
+    v(FIELD(rotationDamping));
+    v(FIELD(offset));
+    v(FIELD(minFov));
+    v(FIELD(maxFov));
+    v(FIELD(speedDamp));
+    v(FIELD(speed));
+    v(FIELD(brakeFov));
+    v(FIELD(isBraking));
 }
 
 void SmoothFollow::Awake() {

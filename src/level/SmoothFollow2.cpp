@@ -8,14 +8,14 @@ namespace game {
 REGISTER_COMPONENT(SmoothFollow2)
 
 void SmoothFollow2::Fields(eng::FieldVisitor& v) {
-    v("target", target);
-    v("distance", distance);
-    v("height", height);
-    v("damping", damping);
-    v("smoothRotation", smoothRotation);
-    v("followBehind", followBehind);
-    v("rotationDamping", rotationDamping);
-    v("offset", offset);
+    v(FIELD(target));
+    v(FIELD(distance));
+    v(FIELD(height));
+    v(FIELD(damping));
+    v(FIELD(smoothRotation));
+    v(FIELD(followBehind));
+    v(FIELD(rotationDamping));
+    v(FIELD(offset));
 }
 
 void SmoothFollow2::Start() {

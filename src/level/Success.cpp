@@ -26,8 +26,8 @@ void SetLevelID(int id) {
 } // namespace
 
 void Success::Fields(eng::FieldVisitor& v) {
-    v("LoadingTXT", LoadingTXT);
-    v("garageName", garageName);
+    v(FIELD(LoadingTXT));
+    v(FIELD(garageName));
 }
 
 void Success::Operations(eng::OperationTable<Success>& ops) {

@@ -33,10 +33,10 @@ eng::Ref<eng::GameObject> CanvasChild(size_t index) {
 } // namespace
 
 void TimeDown::Fields(eng::FieldVisitor& v) {
-    v("MinList", MinList);
-    v("SecList", SecList);
-    v("_text", _text);
-    v("TimeDownCounter", TimeDownCounter);
+    v(FIELD(MinList));
+    v(FIELD(SecList));
+    v(FIELD(_text));
+    v(FIELD(TimeDownCounter));
 }
 
 void TimeDown::Operations(eng::OperationTable<TimeDown>& ops) {

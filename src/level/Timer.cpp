@@ -21,8 +21,8 @@ Parts Split(float t) {
 } // namespace
 
 void Timer::Fields(eng::FieldVisitor& v) {
-    v("timerLabel", timerLabel);
-    v("time", time);
+    v(FIELD(timerLabel));
+    v(FIELD(time));
 }
 
 std::string Timer::Format(float elapsed) {

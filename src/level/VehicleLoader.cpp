@@ -17,13 +17,13 @@ namespace game {
 REGISTER_COMPONENT(VehicleLoader)
 
 void VehicleLoader::Fields(eng::FieldVisitor& v) {
-    v("Vehicle", Vehicle);
-    v("CheckPoint", CheckPoint);
-    v("coins", coins);
-    v("no", no);
-    v("pos", pos);
-    v("flag", flag);
-    v("savepointTXT", savepointTXT);
+    v(FIELD(Vehicle));
+    v(FIELD(CheckPoint));
+    v(FIELD(coins));
+    v(FIELD(no));
+    v(FIELD(pos));
+    v(FIELD(flag));
+    v(FIELD(savepointTXT));
 }
 
 void VehicleLoader::Awake() {

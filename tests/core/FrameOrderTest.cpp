@@ -17,8 +17,8 @@ class Tracer : public Behaviour {
     std::string label = "t";
     bool throwInUpdate = false;
     void Fields(FieldVisitor& v) override {
-        v("label", label);
-        v("throwInUpdate", throwInUpdate);
+        v(FIELD(label));
+        v(FIELD(throwInUpdate));
     }
     void Awake() override { g_trace.push_back(label + ".Awake"); }
     void OnEnable() override { g_trace.push_back(label + ".OnEnable"); }

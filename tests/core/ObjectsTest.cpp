@@ -17,10 +17,10 @@ class Holder : public Behaviour {
     int count = 0;
     int awakes = 0;
     void Fields(FieldVisitor& v) override {
-        v("target", target);
-        v("peer", peer);
-        v("list", list);
-        v("count", count);
+        v(FIELD(target));
+        v(FIELD(peer));
+        v(FIELD(list));
+        v(FIELD(count));
     }
     void Awake() override { ++awakes; }
 };

@@ -19,7 +19,7 @@ class Keeper : public Behaviour {
     static inline Ref<Keeper> Instance;
     static inline int destroyedCopies = 0;
     int serial = 0;
-    void Fields(FieldVisitor& v) override { v("serial", serial); }
+    void Fields(FieldVisitor& v) override { v(FIELD(serial)); }
     void Awake() override {
         if (!ClaimSingleInstance(Instance, *this)) ++destroyedCopies;
     }
@@ -32,7 +32,7 @@ class Loader : public Behaviour {
     std::string next;
     static inline std::vector<float> progress;
     static inline bool done = false;
-    void Fields(FieldVisitor& v) override { v("next", next); }
+    void Fields(FieldVisitor& v) override { v(FIELD(next)); }
     void Start() override { StartCoroutine(Go(), "Go"); }
     Routine Go() {
         auto op = SceneManager::LoadSceneAsync(next);
@@ -135,8 +135,8 @@ class Holder2 : public Behaviour {
     Ref<GameObject> target;
     Ref<Keeper> keeper;
     void Fields(FieldVisitor& v) override {
-        v("target", target);
-        v("keeper", keeper);
+        v(FIELD(target));
+        v(FIELD(keeper));
     }
 };
 REGISTER_COMPONENT(Holder2)

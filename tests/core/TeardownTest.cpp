@@ -28,7 +28,7 @@ class Spawner : public Behaviour {
     static inline GameObject* original = nullptr;
     static inline int destroyed = 0;
     bool asChild = false;
-    void Fields(FieldVisitor& v) override { v("asChild", asChild); }
+    void Fields(FieldVisitor& v) override { v(FIELD(asChild)); }
     void OnDestroy() override {
         ++destroyed;
         Instantiate(*original, asChild ? &gameObject() : nullptr);

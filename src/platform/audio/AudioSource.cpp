@@ -9,12 +9,12 @@ REGISTER_COMPONENT(AudioSource)
 REGISTER_COMPONENT(AudioListener)
 
 void AudioSource::Fields(FieldVisitor& v) {
-    v("clip", clip);
-    v("volume", volume);
-    v("pitch", pitch);
-    v("loop", loop);
-    v("playOnAwake", playOnAwake);
-    v("mute", mute);
+    v(FIELD(clip));
+    v(FIELD(volume));
+    v(FIELD(pitch));
+    v(FIELD(loop));
+    v(FIELD(playOnAwake));
+    v(FIELD(mute));
 }
 
 void AudioSource::Operations(OperationTable<AudioSource>& ops) {

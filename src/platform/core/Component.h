@@ -32,15 +32,18 @@ class GameObject;
 class Transform;
 class Collider;
 class Collision;
+template <class T>
+class OperationTable;
 
+/// Names a component class for the registry and for messages. It declares nothing under an access
+/// label of its own, so what follows it keeps the access it had (private at the top of a class).
 #define COMPONENT(ClassName)                                                                                 \
-  public:                                                                                                    \
-    static constexpr const char* kTypeName = #ClassName;                                                     \
-    std::string_view typeName() const override {                                                             \
-        return kTypeName;                                                                                    \
+    friend constexpr const char* ComponentTypeName(const ClassName*) noexcept {                              \
+        return #ClassName;                                                                                   \
     }                                                                                                        \
-                                                                                                             \
-  private:
+    std::string_view dynamicTypeName() const override {                                                      \
+        return #ClassName;                                                                                   \
+    }
 
 /// Base of everything attached to a game object.
 class Component : public Object {
@@ -54,7 +57,8 @@ class Component : public Object {
     const std::string& tag() const;
     bool CompareTag(std::string_view tag) const;
 
-    virtual std::string_view typeName() const = 0;
+    /// The class name the component was registered under (its dynamic type).
+    std::string_view typeName() const { return dynamicTypeName(); }
     /// The fields a scene sets, in the order a designer fills them.
     virtual void Fields(FieldVisitor&) {}
 
@@ -65,7 +69,18 @@ class Component : public Object {
 
   private:
     friend class GameObject;
+    virtual std::string_view dynamicTypeName() const = 0;
     GameObject* m_gameObject = nullptr;
+};
+
+/// The registered name of a class carrying COMPONENT(...) (found through the class itself).
+template <class T>
+constexpr const char* TypeNameOf() {
+    return ComponentTypeName(static_cast<const T*>(nullptr));
+}
+template <class T>
+concept NamedComponent = requires {
+    ComponentTypeName(static_cast<const T*>(nullptr));
 };
 
 /// Which lifecycle callbacks a class overrides (so the engine calls only those).

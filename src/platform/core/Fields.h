@@ -2,8 +2,9 @@
 // Fields of a component, listed once per class and visited for loading, copying and dumping.
 //
 //   void LevelLoader::Fields(FieldVisitor& v) {
-//       v("Levels", Levels);          // std::vector<Ref<GameObject>>
-//       v("garageName", garageName);  // std::string
+//       v(FIELD(Levels));                 // std::vector<Ref<GameObject>>, named "Levels" in data
+//       v(FIELD(garageName));             // std::string
+//       v("lightType", type);             // a data name that differs from the member's
 //   }
 //
 // Supported: bool, int, float, std::string, Vector2, Vector3, Quaternion (Euler degrees in data),
@@ -19,6 +20,9 @@
 
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
+
+/// A field whose name in data is the member's own name: `v(FIELD(garageName))`.
+#define FIELD(member) #member, member
 
 namespace eng {
 
@@ -103,7 +107,7 @@ class FieldVisitor {
     virtual void VisitArray(const char* name, ArrayField& field) = 0;
     /// Nested fields; the default visits them in place (right for visitors that go by order).
     virtual void VisitStruct(const char*, StructField& field) { field.VisitFields(*this); }
-    /// The default visits kind, b, i, f, s and object in turn (defined in SceneLoader.cpp).
+    /// The default visits kind, b, i, f, s and object in turn (defined in SceneClone.cpp).
     virtual void VisitAny(const char* name, AnyValue& value);
 
     template <class T>

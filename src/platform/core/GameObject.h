@@ -202,8 +202,8 @@ template <class T>
 const char* RefFieldOf<T>::TypeName() const {
     if constexpr (std::is_same_v<T, GameObject>)
         return "GameObject";
-    else if constexpr (requires { T::kTypeName; })
-        return T::kTypeName;
+    else if constexpr (NamedComponent<T>)
+        return TypeNameOf<T>();
     else
         return "Component";
 }

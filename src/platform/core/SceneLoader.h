@@ -45,7 +45,4 @@ class SceneLoader {
     static nlohmann::json DumpFields(Component& c);
 };
 
-/// Copies a tree (Instantiate's work) without waking it.
-std::unique_ptr<GameObject> CloneTree(const GameObject& original);
-
 } // namespace eng

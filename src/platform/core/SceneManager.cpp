@@ -6,6 +6,7 @@
 
 #include "platform/core/Assets.h"
 #include "platform/core/Log.h"
+#include "platform/core/SceneClone.h"
 #include "platform/core/SceneLoader.h"
 
 namespace eng {

@@ -1,19 +1,19 @@
 #pragma once
 // The registry of component classes: name -> factory, the callbacks a class overrides, and the
-// operations a button may call from scene data.
+// operations a button may call from scene data (OperationTable.h).
 //
 //   // LevelLoader.h
 //   class LevelLoader : public eng::Behaviour {
 //       COMPONENT(LevelLoader)
-//   public:
+//     public:
 //       void BackToHome();
-//       static void Operations(eng::OperationTable<LevelLoader>& ops) { ops.Add("BackToHome",
-//       &LevelLoader::BackToHome); }
+//       static void Operations(eng::OperationTable<LevelLoader>& ops);
 //   };
 //   // LevelLoader.cpp
 //   REGISTER_COMPONENT(LevelLoader)
-//
-// An operation takes no argument or one of: int, float, std::string, bool, Ref<GameObject>.
+//   void LevelLoader::Operations(eng::OperationTable<LevelLoader>& ops) {
+//       ops.Add("BackToHome", &LevelLoader::BackToHome);
+//   }
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,97 +21,14 @@
 #include <string>
 #include <typeindex>
 #include <unordered_map>
-#include <variant>
 
 #include "platform/core/Component.h"
+#include "platform/core/OperationTable.h"
 #include "platform/core/Transform.h"
 
 namespace eng {
 
 class GameObject;
-
-/// The argument a scene gives a bound operation.
-using OpArg = std::variant<std::monostate, int, float, std::string, bool, Ref<GameObject>>;
-
-enum class ArgKind { None, Int, Float, String, Bool, Object };
-const char* ArgKindName(ArgKind k);
-
-struct Operation {
-    ArgKind arg = ArgKind::None;
-    /// Calls the operation on `target` (of the class that listed it); throws on a wrong argument.
-    std::function<void(Component& target, const OpArg& arg)> call;
-};
-
-template <class T>
-class OperationTable {
-  public:
-    explicit OperationTable(std::map<std::string, Operation>& out) : m_out(out) {}
-    void Add(const std::string& name, void (T::*fn)()) {
-        m_out[name] = {ArgKind::None, [fn](Component& c, const OpArg&) { (static_cast<T&>(c).*fn)(); }};
-    }
-    void Add(const std::string& name, void (T::*fn)(int)) {
-        m_out[name] = {ArgKind::Int,
-                       [fn](Component& c, const OpArg& a) { (static_cast<T&>(c).*fn)(AsInt(a)); }};
-    }
-    void Add(const std::string& name, void (T::*fn)(float)) {
-        m_out[name] = {ArgKind::Float,
-                       [fn](Component& c, const OpArg& a) { (static_cast<T&>(c).*fn)(AsFloat(a)); }};
-    }
-    void Add(const std::string& name, void (T::*fn)(bool)) {
-        m_out[name] = {ArgKind::Bool,
-                       [fn](Component& c, const OpArg& a) { (static_cast<T&>(c).*fn)(AsBool(a)); }};
-    }
-    void Add(const std::string& name, void (T::*fn)(std::string)) {
-        m_out[name] = {ArgKind::String,
-                       [fn](Component& c, const OpArg& a) { (static_cast<T&>(c).*fn)(AsString(a)); }};
-    }
-    void Add(const std::string& name, void (T::*fn)(const std::string&)) {
-        m_out[name] = {ArgKind::String,
-                       [fn](Component& c, const OpArg& a) { (static_cast<T&>(c).*fn)(AsString(a)); }};
-    }
-    void Add(const std::string& name, void (T::*fn)(Ref<GameObject>)) {
-        m_out[name] = {ArgKind::Object,
-                       [fn](Component& c, const OpArg& a) { (static_cast<T&>(c).*fn)(AsObject(a)); }};
-    }
-
-    static int AsInt(const OpArg& a);
-    static float AsFloat(const OpArg& a);
-    static bool AsBool(const OpArg& a);
-    static std::string AsString(const OpArg& a);
-    static Ref<GameObject> AsObject(const OpArg& a);
-
-  private:
-    std::map<std::string, Operation>& m_out;
-};
-
-/// Argument conversions shared by every table (int -> float allowed; anything else must match).
-struct OpArgs {
-    static int Int(const OpArg& a);
-    static float Float(const OpArg& a);
-    static bool Bool(const OpArg& a);
-    static std::string String(const OpArg& a);
-    static Ref<GameObject> Object(const OpArg& a);
-};
-template <class T>
-int OperationTable<T>::AsInt(const OpArg& a) {
-    return OpArgs::Int(a);
-}
-template <class T>
-float OperationTable<T>::AsFloat(const OpArg& a) {
-    return OpArgs::Float(a);
-}
-template <class T>
-bool OperationTable<T>::AsBool(const OpArg& a) {
-    return OpArgs::Bool(a);
-}
-template <class T>
-std::string OperationTable<T>::AsString(const OpArg& a) {
-    return OpArgs::String(a);
-}
-template <class T>
-Ref<GameObject> OperationTable<T>::AsObject(const OpArg& a) {
-    return OpArgs::Object(a);
-}
 
 struct TypeInfo {
     std::string name;
@@ -146,7 +63,7 @@ class TypeRegistry {
         auto it = m_byType.find(typeid(T));
         if (it != m_byType.end()) return *it->second;
         auto info = std::make_unique<TypeInfo>();
-        info->name = T::kTypeName;
+        info->name = TypeNameOf<T>();
         info->type = typeid(T);
         if constexpr (!std::is_abstract_v<T>) info->create = [] { return std::make_unique<T>(); };
         info->callbacks = CallbackMaskOf<T>();

@@ -28,10 +28,10 @@ float Positive(float v) {
 } // namespace
 
 void Collider::Fields(FieldVisitor& v) {
-    v("isTrigger", isTrigger);
-    v("center", center);
-    v("friction", friction);
-    v("bounciness", bounciness);
+    v(FIELD(isTrigger));
+    v(FIELD(center));
+    v(FIELD(friction));
+    v(FIELD(bounciness));
 }
 
 void Collider::OnEnable() {
@@ -61,7 +61,7 @@ void Collider::MarkChanged() {
 
 void BoxCollider::Fields(FieldVisitor& v) {
     Collider::Fields(v);
-    v("size", size);
+    v(FIELD(size));
 }
 std::shared_ptr<physics::Shape> BoxCollider::MakeShape() const {
     Vector3 s = Vector3::Scale(size, AbsScale(transform())) * 0.5f;
@@ -70,7 +70,7 @@ std::shared_ptr<physics::Shape> BoxCollider::MakeShape() const {
 
 void SphereCollider::Fields(FieldVisitor& v) {
     Collider::Fields(v);
-    v("radius", radius);
+    v(FIELD(radius));
 }
 std::shared_ptr<physics::Shape> SphereCollider::MakeShape() const {
     Vector3 s = AbsScale(transform());
@@ -79,8 +79,8 @@ std::shared_ptr<physics::Shape> SphereCollider::MakeShape() const {
 
 void CapsuleCollider::Fields(FieldVisitor& v) {
     Collider::Fields(v);
-    v("radius", radius);
-    v("height", height);
+    v(FIELD(radius));
+    v(FIELD(height));
 }
 std::shared_ptr<physics::Shape> CapsuleCollider::MakeShape() const {
     Vector3 s = AbsScale(transform());

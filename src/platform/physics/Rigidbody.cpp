@@ -9,14 +9,14 @@ namespace eng {
 REGISTER_COMPONENT(Rigidbody)
 
 void Rigidbody::Fields(FieldVisitor& v) {
-    v("mass", mass);
-    v("drag", drag);
-    v("angularDrag", angularDrag);
-    v("centerOfMass", centerOfMass);
-    v("interpolation", interpolation);
-    v("isKinematic", isKinematic);
-    v("useGravity", useGravity);
-    v("continuous", continuous);
+    v(FIELD(mass));
+    v(FIELD(drag));
+    v(FIELD(angularDrag));
+    v(FIELD(centerOfMass));
+    v(FIELD(interpolation));
+    v(FIELD(isKinematic));
+    v(FIELD(useGravity));
+    v(FIELD(continuous));
 }
 
 void Rigidbody::OnEnable() {

@@ -12,17 +12,17 @@ namespace eng {
 REGISTER_COMPONENT(WheelCollider)
 
 void JointSpring::Fields(FieldVisitor& v) {
-    v("spring", spring);
-    v("damper", damper);
-    v("targetPosition", targetPosition);
+    v(FIELD(spring));
+    v(FIELD(damper));
+    v(FIELD(targetPosition));
 }
 
 void WheelFrictionCurve::Fields(FieldVisitor& v) {
-    v("extremumSlip", extremumSlip);
-    v("extremumValue", extremumValue);
-    v("asymptoteSlip", asymptoteSlip);
-    v("asymptoteValue", asymptoteValue);
-    v("stiffness", stiffness);
+    v(FIELD(extremumSlip));
+    v(FIELD(extremumValue));
+    v(FIELD(asymptoteSlip));
+    v(FIELD(asymptoteValue));
+    v(FIELD(stiffness));
 }
 
 GameObject* WheelHit::gameObject() const {
@@ -35,18 +35,18 @@ const std::string& WheelHit::tag() const {
 }
 
 void WheelCollider::Fields(FieldVisitor& v) {
-    v("center", center);
-    v("radius", radius);
-    v("mass", mass);
-    v("wheelDampingRate", wheelDampingRate);
-    v("suspensionDistance", suspensionDistance);
-    v("forceAppPointDistance", forceAppPointDistance);
-    v("suspensionSpring", suspensionSpring);
-    v("forwardFriction", forwardFriction);
-    v("sidewaysFriction", sidewaysFriction);
-    v("motorTorque", motorTorque);
-    v("brakeTorque", brakeTorque);
-    v("steerAngle", steerAngle);
+    v(FIELD(center));
+    v(FIELD(radius));
+    v(FIELD(mass));
+    v(FIELD(wheelDampingRate));
+    v(FIELD(suspensionDistance));
+    v(FIELD(forceAppPointDistance));
+    v(FIELD(suspensionSpring));
+    v(FIELD(forwardFriction));
+    v(FIELD(sidewaysFriction));
+    v(FIELD(motorTorque));
+    v(FIELD(brakeTorque));
+    v(FIELD(steerAngle));
 }
 
 void WheelCollider::OnEnable() {

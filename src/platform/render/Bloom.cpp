@@ -5,10 +5,10 @@ namespace eng {
 REGISTER_COMPONENT(Bloom)
 
 void Bloom::Fields(FieldVisitor& v) {
-    v("threshold", threshold);
-    v("intensity", intensity);
-    v("blurSize", blurSize);
-    v("iterations", iterations);
+    v(FIELD(threshold));
+    v(FIELD(intensity));
+    v(FIELD(blurSize));
+    v(FIELD(iterations));
 }
 
 } // namespace eng

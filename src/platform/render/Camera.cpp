@@ -12,13 +12,13 @@ namespace eng {
 REGISTER_COMPONENT(Camera)
 
 void Camera::Fields(FieldVisitor& v) {
-    v("fieldOfView", fieldOfView);
-    v("aspect", aspect);
-    v("nearClipPlane", nearClipPlane);
-    v("farClipPlane", farClipPlane);
-    v("depth", depth);
-    v("clearFlags", clearFlags);
-    v("backgroundColor", backgroundColor);
+    v(FIELD(fieldOfView));
+    v(FIELD(aspect));
+    v(FIELD(nearClipPlane));
+    v(FIELD(farClipPlane));
+    v(FIELD(depth));
+    v(FIELD(clearFlags));
+    v(FIELD(backgroundColor));
 }
 
 void Camera::OnEnable() {

@@ -8,9 +8,9 @@ REGISTER_COMPONENT(Light)
 
 void Light::Fields(FieldVisitor& v) {
     v("lightType", type); // "type" names the class in scene data
-    v("color", color);
-    v("intensity", intensity);
-    v("range", range);
+    v(FIELD(color));
+    v(FIELD(intensity));
+    v(FIELD(range));
 }
 void Light::OnEnable() {
     LiveList<Light>::Add(this);

@@ -8,10 +8,10 @@ namespace eng {
 REGISTER_COMPONENT(MeshRenderer)
 
 void MeshRenderer::Fields(FieldVisitor& v) {
-    v("mesh", mesh);
+    v(FIELD(mesh));
     v("material", materialAsset);
-    v("color", color);
-    v("texture", texture);
+    v(FIELD(color));
+    v(FIELD(texture));
 }
 
 void MeshRenderer::Awake() {

@@ -7,12 +7,12 @@ namespace eng {
 REGISTER_COMPONENT(RenderSettings)
 
 void RenderSettings::Fields(FieldVisitor& v) {
-    v("skyColor", skyColor);
-    v("ambientLight", ambientLight);
-    v("fog", fog);
-    v("fogColor", fogColor);
-    v("fogStartDistance", fogStartDistance);
-    v("fogEndDistance", fogEndDistance);
+    v(FIELD(skyColor));
+    v(FIELD(ambientLight));
+    v(FIELD(fog));
+    v(FIELD(fogColor));
+    v(FIELD(fogStartDistance));
+    v(FIELD(fogEndDistance));
 }
 void RenderSettings::OnEnable() {
     LiveList<RenderSettings>::Add(this);

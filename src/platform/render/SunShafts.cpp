@@ -5,11 +5,11 @@ namespace eng {
 REGISTER_COMPONENT(SunShafts)
 
 void SunShafts::Fields(FieldVisitor& v) {
-    v("sunTransform", sunTransform);
-    v("sunColor", sunColor);
-    v("sunShaftIntensity", sunShaftIntensity);
-    v("sunShaftBlurRadius", sunShaftBlurRadius);
-    v("maxRadius", maxRadius);
+    v(FIELD(sunTransform));
+    v(FIELD(sunColor));
+    v(FIELD(sunShaftIntensity));
+    v(FIELD(sunShaftBlurRadius));
+    v(FIELD(maxRadius));
 }
 
 } // namespace eng

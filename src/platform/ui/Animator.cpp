@@ -135,10 +135,10 @@ void ClipPlayer::Apply(GameObject& root) const {
 // ---- Animator ----
 
 void Animator::Fields(FieldVisitor& v) {
-    v("states", states);
-    v("defaultState", defaultState);
-    v("updateMode", updateMode);
-    v("speed", speed);
+    v(FIELD(states));
+    v(FIELD(defaultState));
+    v(FIELD(updateMode));
+    v(FIELD(speed));
 }
 
 void Animator::OnEnable() {
@@ -188,9 +188,9 @@ void Animator::AdvanceAll(float scaledDt, float unscaledDt) {
 // ---- Animation ----
 
 void Animation::Fields(FieldVisitor& v) {
-    v("clips", clips);
-    v("clip", clip);
-    v("playAutomatically", playAutomatically);
+    v(FIELD(clips));
+    v(FIELD(clip));
+    v(FIELD(playAutomatically));
 }
 
 void Animation::OnEnable() {

@@ -36,9 +36,9 @@ struct AnimationTrack {
     AnimProperty property = AnimProperty::LocalPosition;
     std::vector<std::vector<float>> keys; ///< [time (s), values...]
     void Fields(FieldVisitor& v) {
-        v("path", path);
-        v("property", property);
-        v("keys", keys);
+        v(FIELD(path));
+        v(FIELD(property));
+        v(FIELD(keys));
     }
 };
 
@@ -49,11 +49,11 @@ struct AnimationClipData {
     float speed = 1.0f; ///< multiplies time (>= 0)
     std::vector<AnimationTrack> tracks;
     void Fields(FieldVisitor& v) {
-        v("name", name);
-        v("length", length);
-        v("loop", loop);
-        v("speed", speed);
-        v("tracks", tracks);
+        v(FIELD(name));
+        v(FIELD(length));
+        v(FIELD(loop));
+        v(FIELD(speed));
+        v(FIELD(tracks));
     }
 };
 

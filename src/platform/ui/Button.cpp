@@ -7,12 +7,12 @@ namespace eng {
 REGISTER_COMPONENT(Button)
 
 void Button::Fields(FieldVisitor& v) {
-    v("interactable", interactable);
-    v("transition", transition);
-    v("targetGraphic", targetGraphic);
-    v("normalColor", normalColor);
-    v("pressedColor", pressedColor);
-    v("disabledColor", disabledColor);
+    v(FIELD(interactable));
+    v(FIELD(transition));
+    v(FIELD(targetGraphic));
+    v(FIELD(normalColor));
+    v(FIELD(pressedColor));
+    v(FIELD(disabledColor));
     v("onClick", onClick.persistentCalls);
 }
 

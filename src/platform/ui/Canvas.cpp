@@ -45,9 +45,9 @@ void Walk(GameObject& o, const Rect& parentRect, std::vector<Graphic*>* out) {
 } // namespace
 
 void Canvas::Fields(FieldVisitor& v) {
-    v("referenceResolution", referenceResolution);
-    v("matchWidthOrHeight", matchWidthOrHeight);
-    v("sortingOrder", sortingOrder);
+    v(FIELD(referenceResolution));
+    v(FIELD(matchWidthOrHeight));
+    v(FIELD(sortingOrder));
 }
 
 float Canvas::ScaleFor(float w, float h) const {

@@ -8,7 +8,7 @@ namespace eng {
 REGISTER_COMPONENT(EventTrigger)
 
 void EventTrigger::Fields(FieldVisitor& v) {
-    v("triggers", triggers);
+    v(FIELD(triggers));
 }
 
 void TriggerEvent::Invoke(PointerEventData& data, const char* kind) const {

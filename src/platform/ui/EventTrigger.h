@@ -52,8 +52,8 @@ class EventTrigger : public Behaviour, public PointerHandler {
         /// Run-time callbacks (not in data, not copied).
         TriggerEvent callback;
         void Fields(FieldVisitor& v) {
-            v("eventID", eventID);
-            v("calls", calls);
+            v(FIELD(eventID));
+            v(FIELD(calls));
         }
     };
     /// Entries, run in order for the kind of each event.

@@ -5,8 +5,8 @@
 namespace eng {
 
 void Graphic::Fields(FieldVisitor& v) {
-    v("color", color);
-    v("raycastTarget", raycastTarget);
+    v(FIELD(color));
+    v(FIELD(raycastTarget));
 }
 
 Color Graphic::drawColor() const {

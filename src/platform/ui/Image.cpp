@@ -20,13 +20,13 @@ float clockwiseRel(float a, float b) {
 
 void Image::Fields(FieldVisitor& v) {
     Graphic::Fields(v);
-    v("sprite", sprite);
+    v(FIELD(sprite));
     v("imageType", type); // "type" names the component in data
-    v("fillMethod", fillMethod);
-    v("fillAmount", fillAmount);
-    v("fillOrigin", fillOrigin);
-    v("fillClockwise", fillClockwise);
-    v("preserveAspect", preserveAspect);
+    v(FIELD(fillMethod));
+    v(FIELD(fillAmount));
+    v(FIELD(fillOrigin));
+    v(FIELD(fillClockwise));
+    v(FIELD(preserveAspect));
 }
 
 Rect Image::DrawRect(const Rect& r) const {
@@ -111,7 +111,7 @@ void Image::Draw(UiPainter& painter) {
 
 void RawImage::Fields(FieldVisitor& v) {
     Graphic::Fields(v);
-    v("texture", texture);
+    v(FIELD(texture));
 }
 
 void RawImage::Draw(UiPainter& painter) {

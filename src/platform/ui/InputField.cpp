@@ -27,13 +27,13 @@ bool IsContinuation(const std::string& s, size_t i) {
 } // namespace
 
 void InputField::Fields(FieldVisitor& v) {
-    v("text", text);
-    v("characterLimit", characterLimit);
-    v("interactable", interactable);
-    v("readOnly", readOnly);
-    v("textComponent", textComponent);
-    v("placeholder", placeholder);
-    v("caretColor", caretColor);
+    v(FIELD(text));
+    v(FIELD(characterLimit));
+    v(FIELD(interactable));
+    v(FIELD(readOnly));
+    v(FIELD(textComponent));
+    v(FIELD(placeholder));
+    v(FIELD(caretColor));
     Graphic::Fields(v);
 }
 

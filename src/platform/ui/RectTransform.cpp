@@ -24,11 +24,11 @@ void RectTransform::Fields(FieldVisitor& v) {
         m_authoredScale = localScale();
         m_authoredVersion = version();
     }
-    v("anchorMin", anchorMin);
-    v("anchorMax", anchorMax);
-    v("pivot", pivot);
+    v(FIELD(anchorMin));
+    v(FIELD(anchorMax));
+    v(FIELD(pivot));
     v("anchoredPosition", m_anchoredPosition);
-    v("sizeDelta", sizeDelta);
+    v(FIELD(sizeDelta));
 }
 
 Canvas* RectTransform::canvas() const {

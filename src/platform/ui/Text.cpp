@@ -14,13 +14,13 @@ Text::Text() {
 }
 
 void Text::Fields(FieldVisitor& v) {
-    v("text", text);
-    v("font", font);
-    v("fontSize", fontSize);
-    v("lineSpacing", lineSpacing);
-    v("alignment", alignment);
-    v("horizontalOverflow", horizontalOverflow);
-    v("verticalOverflow", verticalOverflow);
+    v(FIELD(text));
+    v(FIELD(font));
+    v(FIELD(fontSize));
+    v(FIELD(lineSpacing));
+    v(FIELD(alignment));
+    v(FIELD(horizontalOverflow));
+    v(FIELD(verticalOverflow));
     Graphic::Fields(v);
 }
 

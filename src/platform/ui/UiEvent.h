@@ -28,9 +28,9 @@ struct PersistentCall {
     AnyValue arg;
 
     void Fields(FieldVisitor& v) {
-        v("target", target);
-        v("method", method);
-        v("arg", arg);
+        v(FIELD(target));
+        v(FIELD(method));
+        v(FIELD(arg));
     }
 };
 
