@@ -7,6 +7,7 @@
 #include "app/ScriptInput.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Guard.h"
+#include "platform/core/JsonNumber.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/SceneManager.h"
@@ -50,8 +51,28 @@ eng::Component* FindComponent(eng::GameObject& o, const std::string& type) {
     return nullptr;
 }
 
+// Numbers of a step, checked to fit (a failed step names the reason).
+int IntOf(const json& j, const char* what) {
+    int v = 0;
+    std::string why;
+    if (!eng::JsonToInt(j, v, why)) throw std::runtime_error(std::string(what) + ": " + why);
+    return v;
+}
+float FloatOf(const json& j, const char* what) {
+    float v = 0;
+    std::string why;
+    if (!eng::JsonToFloat(j, v, why)) throw std::runtime_error(std::string(what) + ": " + why);
+    return v;
+}
+double DoubleOf(const json& j, const char* what) {
+    double v = 0;
+    std::string why;
+    if (!eng::JsonToDouble(j, v, why)) throw std::runtime_error(std::string(what) + ": " + why);
+    return v;
+}
+
 double Timeout(const json& step, double def) {
-    return step.contains("timeout") ? step["timeout"].get<double>() : def;
+    return step.contains("timeout") ? DoubleOf(step["timeout"], "timeout") : def;
 }
 
 } // namespace
@@ -61,7 +82,7 @@ Script Script::Parse(const std::string& text, const std::string& file) {
     s.m_file = file;
     try {
         s.m_steps = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
         throw std::runtime_error(file + ": malformed JSON: " + e.what());
     }
     if (!s.m_steps.is_array()) throw std::runtime_error(file + ": a script is a JSON list of steps");
@@ -120,12 +141,17 @@ Script::Status Script::Run(const json& step) {
         return Status::Done;
     }
     if (name == "quit") {
-        eng::Runtime::Get().Quit(v.is_number_integer() ? v.get<int>() : 0);
+        eng::Runtime::Get().Quit(v.is_number() ? IntOf(v, "quit") : 0);
         return Status::Done;
     }
-    if (name == "wait_seconds") return waited + 1e-9 >= v.get<double>() ? Status::Done : Status::Wait;
-    if (name == "wait_frames")
-        return eng::Time::frameCount() - m_startFrame >= v.get<uint64_t>() ? Status::Done : Status::Wait;
+    if (name == "wait_seconds")
+        return waited + 1e-9 >= DoubleOf(v, "wait_seconds") ? Status::Done : Status::Wait;
+    if (name == "wait_frames") {
+        const int frames = IntOf(v, "wait_frames");
+        if (frames < 0) return Fail("wait_frames takes a count of frames, 0 or more");
+        return eng::Time::frameCount() - m_startFrame >= static_cast<uint64_t>(frames) ? Status::Done
+                                                                                       : Status::Wait;
+    }
     if (name == "wait_scene") {
         if (eng::SceneManager::GetActiveScene().name == v.get<std::string>()) return Status::Done;
         if (waited > Timeout(step, 30))
@@ -133,7 +159,7 @@ Script::Status Script::Run(const json& step) {
         return Status::Wait;
     }
     if (name == "time_scale") {
-        eng::Time::SetTimeScale(v.get<float>());
+        eng::Time::SetTimeScale(FloatOf(v, "time_scale"));
         return Status::Done;
     }
     if (name == "key" || name == "key_down" || name == "key_up") {
@@ -144,15 +170,15 @@ Script::Status Script::Run(const json& step) {
     }
     if (name == "touch_down" || name == "touch_move" || name == "touch_up") {
         if (!v.is_array() || v.size() != 2) return Fail("a touch takes [x, y] in screen pixels");
-        int finger = step.value("finger", 0);
+        int finger = step.contains("finger") ? IntOf(step["finger"], "finger") : 0;
         int phase = name == "touch_down" ? 0 : name == "touch_move" ? 1 : 2;
-        if (!ScriptInput::Touch(finger, phase, v[0].get<float>(), v[1].get<float>()))
+        if (!ScriptInput::Touch(finger, phase, FloatOf(v[0], "x"), FloatOf(v[1], "y")))
             return Fail("touch input is not available");
         return Status::Done;
     }
     if (name == "tilt") {
         if (!v.is_array() || v.size() != 3) return Fail("tilt takes [x, y, z] in g");
-        if (!ScriptInput::Tilt(v[0].get<float>(), v[1].get<float>(), v[2].get<float>()))
+        if (!ScriptInput::Tilt(FloatOf(v[0], "x"), FloatOf(v[1], "y"), FloatOf(v[2], "z")))
             return Fail("tilt input is not available");
         return Status::Done;
     }
@@ -188,9 +214,9 @@ Script::Status Script::Run(const json& step) {
             if (a.is_boolean())
                 arg = a.get<bool>();
             else if (a.is_number_integer())
-                arg = a.get<int>();
+                arg = IntOf(a, "arg");
             else if (a.is_number())
-                arg = a.get<float>();
+                arg = FloatOf(a, "arg");
             else if (a.is_string())
                 arg = a.get<std::string>();
             else if (a.is_object() && a.contains("object")) {
@@ -206,11 +232,11 @@ Script::Status Script::Run(const json& step) {
         std::string key = v.get<std::string>();
         auto kind = eng::Prefs::Current().KindOf(key);
         if (step.contains("int")) {
-            int want = step["int"].get<int>(), got = eng::Prefs::GetInt(key, 0);
+            int want = IntOf(step["int"], "int"), got = eng::Prefs::GetInt(key, 0);
             if (kind != eng::PreferenceStore::Kind::Int || got != want)
                 return Fail(kind ? "found " + std::to_string(got) : std::string("the key is not stored"));
         } else if (step.contains("float")) {
-            float want = step["float"].get<float>(), got = eng::Prefs::GetFloat(key, 0);
+            float want = FloatOf(step["float"], "float"), got = eng::Prefs::GetFloat(key, 0);
             if (kind != eng::PreferenceStore::Kind::Float || std::fabs(got - want) > 1e-4f)
                 return Fail(kind ? "found " + std::to_string(got) : std::string("the key is not stored"));
         } else if (step.contains("string")) {

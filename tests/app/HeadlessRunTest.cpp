@@ -79,6 +79,20 @@ TEST_F(HeadlessRun, ScriptsPassAndFailWithTheStepNamed) {
     EXPECT_NE(bad.out.find("the key is not stored"), std::string::npos) << bad.out;
 }
 
+TEST_F(HeadlessRun, AScriptNumberThatDoesNotFitFailsItsStep) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"([{"wait_frames": 3000000000}])", "3000000000 is out of range for an integer"},
+        {R"([{"time_scale": 1e300}])", "out of range for a float"},
+        {R"([{"wait_frames": 1}, {"wait_frames": 1e999}])", "malformed JSON"},
+    };
+    for (auto [script, reason] : cases) {
+        std::ofstream(dir / "s.json") << script;
+        auto r = RunGame(DataDir() + " --script " + (dir / "s.json").string());
+        EXPECT_NE(r.exitCode, 0) << script << r.out;
+        EXPECT_NE(r.out.find(reason), std::string::npos) << script << r.out;
+    }
+}
+
 TEST_F(HeadlessRun, AnUnknownFieldStopsTheRunNamingTheFileAndTheField) {
     auto assets = dir / "assets";
     std::filesystem::create_directories(assets / "scenes");

@@ -114,6 +114,28 @@ TEST_F(CoreTest, BadSceneDataIsRefusedWithWhereAndWhy) {
         {"bad transform",
          R"({"objects": [{"name": "A", "transform": {"position": [1, 2]}}]})",
          {"object 'A'", "component 'transform'", "field 'position'", "[x, y, z]"}},
+        // Numbers that do not fit the field are refused, never wrapped or turned into inf.
+        {"int past int's range",
+         R"({"objects": [{"name": "A", "components": [{"type": "Keeper", "serial": 3000000000}]}]})",
+         {"field 'serial'", "3000000000 is out of range for an integer"}},
+        {"int below int's range",
+         R"({"objects": [{"name": "A", "components": [{"type": "Keeper", "serial": -3000000000}]}]})",
+         {"field 'serial'", "out of range for an integer"}},
+        {"whole float past int's range",
+         R"({"objects": [{"name": "A", "components": [{"type": "Keeper", "serial": 1e20}]}]})",
+         {"field 'serial'", "out of range for an integer"}},
+        {"fraction for an int",
+         R"({"objects": [{"name": "A", "components": [{"type": "Keeper", "serial": 2.5}]}]})",
+         {"field 'serial'", "expected an integer, got a number"}},
+        {"float past float's range",
+         R"({"objects": [{"name": "A", "components": [{"type": "Holder2", "speed": 1e300}]}]})",
+         {"component 'Holder2'", "field 'speed'", "out of range for a float"}},
+        {"vector element past float's range",
+         R"({"objects": [{"name": "A", "transform": {"position": [0, -1e39, 0]}}]})",
+         {"object 'A'", "field 'position'", "out of range for a float"}},
+        {"number too large for the parser",
+         R"({"objects": [{"name": "A", "components": [{"type": "Keeper", "serial": 1e999}]}]})",
+         {"bad.json", "malformed JSON", "1e999"}},
     };
     for (const BadCase& c : cases) {
         Scene scene("bad", -1);
@@ -134,9 +156,11 @@ class Holder2 : public Behaviour {
   public:
     Ref<GameObject> target;
     Ref<Keeper> keeper;
+    float speed = 0;
     void Fields(FieldVisitor& v) override {
         v(FIELD(target));
         v(FIELD(keeper));
+        v(FIELD(speed));
     }
 };
 REGISTER_COMPONENT(Holder2)

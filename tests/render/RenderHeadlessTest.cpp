@@ -146,6 +146,8 @@ TEST_F(RenderHeadlessTest, BadMeshAndMaterialDataIsRefusedWithAReason) {
     EXPECT_NE(error.find("color"), std::string::npos);
     EXPECT_FALSE(Material::FromJson(R"({"floats": {"_Intensity": "x"}})", error));
     EXPECT_FALSE(Material::FromJson("[1, 2", error));
+    EXPECT_FALSE(Material::FromJson(R"({"color": [1, 1e300, 1]})", error));
+    EXPECT_NE(error.find("out of range for a float"), std::string::npos) << error;
 
     Mesh m;
     m.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Assets.h"
+#include "platform/core/JsonNumber.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneClone.h"
 #include "platform/core/TypeRegistry.h"
@@ -73,15 +74,10 @@ class ReadVisitor : public FieldVisitor {
         if (auto* j = Find(n)) v = Expect(*j, j->is_boolean(), "a bool").get<bool>();
     }
     void Visit(const char* n, int& v) override {
-        if (auto* j = Find(n)) {
-            if (!j->is_number_integer() &&
-                !(j->is_number_float() && j->get<double>() == std::floor(j->get<double>())))
-                WrongType(*j, "an integer");
-            v = static_cast<int>(j->get<double>());
-        }
+        if (auto* j = Find(n)) v = Int(*j);
     }
     void Visit(const char* n, float& v) override {
-        if (auto* j = Find(n)) v = Expect(*j, j->is_number(), "a number").get<float>();
+        if (auto* j = Find(n)) v = Float(*j);
     }
     void Visit(const char* n, std::string& v) override {
         if (auto* j = Find(n)) v = Expect(*j, j->is_string(), "a string").get<std::string>();
@@ -186,10 +182,10 @@ class ReadVisitor : public FieldVisitor {
             v.b = j->get<bool>();
         } else if (j->is_number_integer()) {
             v.kind = AnyValue::Kind::Int;
-            v.i = j->get<int>();
+            v.i = Int(*j);
         } else if (j->is_number()) {
             v.kind = AnyValue::Kind::Float;
-            v.f = j->get<float>();
+            v.f = Float(*j);
         } else if (j->is_string()) {
             v.kind = AnyValue::Kind::String;
             v.s = j->get<std::string>();
@@ -229,9 +225,24 @@ class ReadVisitor : public FieldVisitor {
         std::vector<float> out;
         for (auto& e : j) {
             if (!e.is_number()) WrongType(j, expected);
-            out.push_back(e.get<float>());
+            out.push_back(Float(e));
         }
         return out;
+    }
+    int Int(const json& j) {
+        if (!j.is_number() || (j.is_number_float() && j.get<double>() != std::floor(j.get<double>())))
+            WrongType(j, "an integer");
+        int v = 0;
+        std::string why;
+        if (!JsonToInt(j, v, why)) Fail(At(m_current.c_str()), why);
+        return v;
+    }
+    float Float(const json& j) {
+        if (!j.is_number()) WrongType(j, "a number");
+        float v = 0;
+        std::string why;
+        if (!JsonToFloat(j, v, why)) Fail(At(m_current.c_str()), why);
+        return v;
     }
 
     const json& m_src;
@@ -433,7 +444,8 @@ class Builder {
         json doc;
         try {
             doc = json::parse(text);
-        } catch (const json::parse_error& e) {
+        } catch (const json::exception& e) {
+            // Syntax errors and numbers too large for the parser (1e999) alike.
             Fail(Where{m_file, "", "", ""}, std::string("malformed JSON: ") + e.what());
         }
         Where w{m_file, "", "", ""};

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Assets.h"
+#include "platform/core/JsonNumber.h"
 #include "platform/image/Texture2D.h"
 #include "platform/render/Model.h"
 
@@ -25,7 +26,11 @@ bool ReadFloats(const nlohmann::json& j, const char* key, float* out, size_t min
             error = std::string("\"") + key + "\" must hold numbers";
             return false;
         }
-        out[i] = a[i].get<float>();
+        std::string why;
+        if (!JsonToFloat(a[i], out[i], why)) {
+            error = std::string("\"") + key + "\": " + why;
+            return false;
+        }
     }
     return true;
 }
@@ -80,7 +85,13 @@ std::shared_ptr<Material> Material::FromJson(const std::string& text, std::strin
                 error = "float property " + k + " must be a number";
                 return nullptr;
             }
-            m->SetFloat(k, v.get<float>());
+            float f = 0;
+            std::string why;
+            if (!JsonToFloat(v, f, why)) {
+                error = "float property " + k + ": " + why;
+                return nullptr;
+            }
+            m->SetFloat(k, f);
         }
     }
     return m;
