@@ -48,17 +48,23 @@ int main() {
     Log::SetQuiet(true);
     Runtime rt;
     Scene& scene = rt.NewScene("Bench");
-    // 50 roots with 99 children each: 5,000 objects.
+    // 50 roots with 33 children of two leaves each: 50 x (1 + 33 x 3) = 5,000 objects.
     int made = 0;
     for (int r = 0; r < 50; ++r) {
         auto root = std::make_unique<GameObject>("Root" + std::to_string(r));
-        for (int c = 0; c < 99; ++c) {
+        for (int c = 0; c < 33; ++c) {
             auto child = std::make_unique<GameObject>("Child");
+            child->AttachChild(std::make_unique<GameObject>("Leaf"));
             child->AttachChild(std::make_unique<GameObject>("Leaf"));
             root->AttachChild(std::move(child));
         }
         scene.AddRoot(std::move(root)).RefreshActivity();
     }
+    int objects = 0;
+    scene.ForEachObject([&](GameObject&) {
+        ++objects;
+        return true;
+    });
     scene.ForEachObject([&](GameObject& o) {
         if (made < 500)
             o.AddComponent<Spinner>();
@@ -82,7 +88,8 @@ int main() {
             std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
     }
     std::sort(us.begin(), us.end());
-    std::printf("objects %d, with Update 500, with a routine 100, frames %d\n", made, frames);
+    std::printf("objects %d (%d with a component), with Update 500, with a routine 100, frames %d\n", objects,
+                made, frames);
     std::printf("frame median %.1f us, p99 %.1f us (goal: under 200 us)\n", us[frames / 2],
                 us[frames * 99 / 100]);
     return 0;

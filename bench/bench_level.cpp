@@ -1,21 +1,31 @@
-// A level driven by the autopilot, headless: every component of the level scene runs (HUD, clock,
-// controls, track objects, camera, the car on the road's mesh collider). Prints µs per frame (median,
-// p99, mean) from the first throttle to the level-complete dialog, with and without the driver's own
-// time (the autopilot is not part of the game a player runs), the driver's share, and the ratio of the
-// game's frame to the physics-only floor: bench_physics part a, µs per 50 Hz step × 50/60 steps per 60 fps
-// frame.
+// Levels driven by the autopilot, headless: every component of the level scene runs (HUD, clock,
+// controls, track objects, camera, the car on the road's mesh collider). For each level it prints µs per
+// frame (median, p99, mean) from the first throttle to the level's end, with and without the driver's
+// own time (the autopilot is not part of the game a player runs), the driver's share, and the physics
+// floor measured in the same run: the same car (its body, mass, wheels) in a bare physics world with the
+// level's own static colliders (road meshes, kickers, rails), put each step where the game's car was
+// and given the same wheel torques and steering, so the floor does the same ground work as the game.
+// The floor's frames follow the game's (a frame with no step costs nothing, one with two steps both),
+// so `ratio` compares like with like: median game frame without the driver / median floor frame.
 //
-//   bench_level [LEVEL] [FLOOR_US_PER_STEP]   LEVEL of "BeginnerLevels" (default 0); floor default 14
-//   bench_level fixture                       the road fixture of the tests instead
+// Goals, checked on the heaviest level of each pack (the highest median frame): median <= 1.5 x the
+// floor, p99 <= 100 us.
+//
+//   bench_level                      every level of every level pack in the build list
+//   bench_level SCENE[:LEVEL] ...    those scenes (every level) or single levels, e.g. EndLess Stunt:3
+//   bench_level fixture              the road fixture of the tests
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "../tests/road/RoadFixture.h"
 #include "autopilot/Autopilot.h"
+#include "flow/LevelLoader.h"
 #include "level/Road.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -23,78 +33,343 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsScene.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/WheelSet.h"
 
-int main(int argc, char** argv) {
-    const std::string which = argc > 1 ? argv[1] : "0";
-    const bool fixture = which == "fixture";
-    const int level = fixture ? 0 : std::atoi(which.c_str());
-    const double floorPerStep = argc > 2 ? std::atof(argv[2]) : 14.0;
-    const double floorPerFrame = floorPerStep * 50.0 / 60.0;
+using namespace eng;
 
-    eng::Log::SetQuiet(true);
-    testing_road::RoadWorld world("bench");
-    std::vector<double> us;     // whole frames, µs
-    std::vector<double> driver; // the autopilot's part of each, µs
-    std::string scene = fixture ? "RoadLevel" : "BeginnerLevels";
-    size_t roadTriangles = 0;
-    {
-        eng::Runtime rt;
-        if (fixture) world.Register();
-        try {
-            world.Enter(rt, level, scene);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "bench_level: %s\n", e.what());
-            return 1;
+namespace {
+
+constexpr double kRatioGoal = 1.5; ///< median game frame / median floor frame
+constexpr double kP99Goal = 100;   ///< µs
+
+struct Stats {
+    double median = 0, p99 = 0, mean = 0;
+};
+
+Stats Of(std::vector<double> v) {
+    Stats s;
+    if (v.empty()) return s;
+    for (double u : v)
+        s.mean += u;
+    s.mean /= static_cast<double>(v.size());
+    std::sort(v.begin(), v.end());
+    s.median = v[v.size() / 2];
+    s.p99 = v[std::min(v.size() - 1, v.size() * 99 / 100)];
+    return s;
+}
+
+/// The car after a step, and the wheel inputs it was driven with.
+struct CarState {
+    Vector3 position, velocity, angularVelocity;
+    Quaternion rotation;
+    std::vector<float> wheels; ///< motor, brake, steer per wheel
+};
+
+/// What the floor needs of the level: its static colliders and the car's body.
+struct FloorScene {
+    struct Static {
+        std::shared_ptr<physics::Shape> shape;
+        Vector3 position;
+        Quaternion rotation;
+    };
+    std::vector<Static> statics;
+    std::shared_ptr<physics::Shape> carShape;
+    float mass = 1, drag = 0, angularDrag = 0.05f;
+    Vector3 com;
+    bool continuous = false, interpolate = false, gravity = true;
+    std::vector<physics::WheelSettings> wheels;
+    bool haveCar = false;
+};
+
+void CaptureStatics(FloorScene& f) {
+    f.statics.clear();
+    for (auto& c : FindObjectsOfType<Collider>()) {
+        if (c->isTrigger || c->attachedRigidbody() || !c->enabled()) continue;
+        const Transform& t = c->transform();
+        f.statics.push_back({c->MakeShape(), t.TransformPoint(c->center), t.rotation()});
+    }
+}
+
+void CaptureCar(FloorScene& f, const Rigidbody& rb, const physics::Body& b) {
+    f.carShape = b.shape();
+    f.mass = b.mass();
+    f.drag = b.drag();
+    f.angularDrag = b.angularDrag();
+    f.com = b.centerOfMass();
+    f.continuous = rb.continuous;
+    f.interpolate = b.interpolate();
+    f.gravity = b.useGravity();
+    f.wheels.clear();
+    if (b.hasWheels()) {
+        auto& set = const_cast<physics::Body&>(b).wheels();
+        for (size_t i = 0; i < set.size(); ++i)
+            f.wheels.push_back(set.at(i).settings);
+    }
+    f.haveCar = true;
+}
+
+CarState Capture(physics::Body& b) {
+    CarState s{b.position(), b.velocity(), b.angularVelocity(), b.rotation(), {}};
+    if (b.hasWheels()) {
+        auto& set = b.wheels();
+        for (size_t i = 0; i < set.size(); ++i) {
+            const physics::Wheel& w = set.at(i);
+            s.wheels.insert(s.wheels.end(), {w.motorTorque, w.brakeTorque, w.steerAngle});
         }
-        for (auto& road : eng::FindObjectsOfType<game::Road>())
-            roadTriangles += road->renderTriangles();
+    }
+    return s;
+}
+
+struct LevelResult {
+    std::string scene;
+    int level = 0;
+    size_t frames = 0;
+    Stats all, game, driver, floor;
+    double floorPerStep = 0;
+    std::string line;
+    bool ok = false;
+};
+
+/// Replays the game's car states in a bare world: µs per game frame.
+std::vector<double> MeasureFloor(const FloorScene& f, const std::vector<int>& stepsPerFrame,
+                                 const std::vector<CarState>& after, const std::vector<size_t>& firstState,
+                                 double& perStep) {
+    physics::PhysicsWorld world;
+    for (const auto& s : f.statics) {
+        physics::BodyDesc d;
+        d.type = physics::BodyType::Static;
+        d.shape = s.shape;
+        d.position = s.position;
+        d.rotation = s.rotation;
+        world.CreateBody(d);
+    }
+    physics::BodyDesc d;
+    d.shape = f.carShape;
+    d.mass = f.mass;
+    d.position = after.empty() ? Vector3{} : after.front().position;
+    physics::Body& car = world.CreateBody(d);
+    car.SetCenterOfMass(f.com);
+    car.SetDrag(f.drag);
+    car.SetAngularDrag(f.angularDrag);
+    car.SetUseGravity(f.gravity);
+    car.SetContinuous(f.continuous);
+    car.SetInterpolate(f.interpolate);
+    std::vector<physics::Wheel*> wheels;
+    for (const auto& w : f.wheels)
+        wheels.push_back(&car.wheels().Add(w));
+
+    auto put = [&](const CarState& s) {
+        car.SetPose(s.position, s.rotation);
+        car.SetVelocity(s.velocity);
+        car.SetAngularVelocity(s.angularVelocity);
+    };
+    auto drive = [&](const CarState& s) {
+        for (size_t i = 0; i < wheels.size() && 3 * i + 2 < s.wheels.size(); ++i) {
+            wheels[i]->motorTorque = s.wheels[3 * i];
+            wheels[i]->brakeTorque = s.wheels[3 * i + 1];
+            wheels[i]->steerAngle = s.wheels[3 * i + 2];
+        }
+    };
+    std::vector<double> us(stepsPerFrame.size(), 0.0);
+    double total = 0;
+    long steps = 0;
+    for (size_t frame = 0; frame < stepsPerFrame.size(); ++frame) {
+        const size_t state = firstState[frame];
+        if (stepsPerFrame[frame] == 0 || state == 0 || state >= after.size()) continue;
+        put(after[state - 1]);
+        drive(after[state]);
+        for (int k = 0; k < stepsPerFrame[frame]; ++k) {
+            auto t0 = std::chrono::steady_clock::now();
+            world.Step();
+            auto t1 = std::chrono::steady_clock::now();
+            const double u = std::chrono::duration<double, std::micro>(t1 - t0).count();
+            us[frame] += u;
+            total += u;
+            ++steps;
+        }
+    }
+    perStep = steps ? total / static_cast<double>(steps) : 0;
+    return us;
+}
+
+/// Drives one level to its end; false when it could not be entered.
+bool RunLevel(const std::string& scene, int level, bool fixture, LevelResult& out) {
+    testing_road::RoadWorld store("bench"); // a new player: nothing left over from the last level
+    out.scene = scene;
+    out.level = level;
+    std::vector<double> us, driver;
+    std::vector<int> stepsPerFrame;
+    std::vector<size_t> firstState; // index into `after` of the state after this frame's steps
+    std::vector<CarState> after;
+    FloorScene floor;
+    {
+        Runtime rt;
+        if (fixture) store.Register();
+        try {
+            store.Enter(rt, level, scene);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "bench_level: %s level %d: %s\n", scene.c_str(), level, e.what());
+            return false;
+        }
         game::AddAutopilot(rt);
         game::Autopilot::MeasureCost(true);
         us.reserve(20000);
         driver.reserve(20000);
-        for (long frame = 0; frame < 60L * 300 && !rt.quitRequested(); ++frame) {
+        const physics::PhysicsWorld* world = nullptr;
+        uint64_t lastStep = 0;
+        Ref<Rigidbody> carBody;
+        Ref<game::Autopilot> pilot;
+        for (long frame = 0; frame < 60L * 600 && !rt.quitRequested(); ++frame) {
             const double cost0 = game::Autopilot::costSeconds();
             auto t0 = std::chrono::steady_clock::now();
             rt.Frame();
             auto t1 = std::chrono::steady_clock::now();
             const double cost = (game::Autopilot::costSeconds() - cost0) * 1e6;
-            auto pilot = eng::FindObjectOfType<game::Autopilot>();
-            if (pilot && pilot->started() && eng::Time::timeScale() > 0) {
+
+            // Outside the timed part: where the car is, for the floor.
+            Scene* active = rt.activeScene();
+            if (!active) continue;
+            physics::PhysicsWorld& w = PhysicsScene::Of(*active).world();
+            if (&w != world) { // a new scene (a lost life reloads it)
+                world = &w;
+                lastStep = w.stepCount();
+                carBody.Reset();
+                pilot.Reset();
+            }
+            if (!pilot) pilot = FindObjectOfType<game::Autopilot>();
+            if (!carBody)
+                if (auto car = GameObject::FindWithTag("Player")) carBody = car->GetComponent<Rigidbody>();
+            const int steps = static_cast<int>(w.stepCount() - lastStep);
+            lastStep = w.stepCount();
+            physics::Body* body = carBody ? carBody->body() : nullptr;
+            if (body && !floor.haveCar && pilot && pilot->started()) {
+                CaptureCar(floor, *carBody, *body);
+                CaptureStatics(floor); // the level's pieces are live by now
+            }
+            if (body && steps > 0) after.push_back(Capture(*body));
+            if (pilot && pilot->started() && Time::timeScale() > 0) {
                 us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
                 driver.push_back(cost);
+                stepsPerFrame.push_back(body ? steps : 0);
+                firstState.push_back(body && steps > 0 ? after.size() - 1 : 0);
             }
         }
         game::Autopilot::MeasureCost(false);
         game::AutopilotEndOfRun(); // prints the result line when no dialog has shown
+        out.line = game::AutopilotResultLine();
     }
-    if (us.empty()) {
-        std::printf("bench_level: no frames driven\n");
-        return 1;
+    if (us.empty() || !floor.haveCar) {
+        std::printf("%s level %d: no frames driven\n", scene.c_str(), level);
+        return false;
     }
-    struct Stats {
-        double median, p99, mean;
-    };
-    auto stats = [](std::vector<double> v) {
-        double mean = 0;
-        for (double u : v)
-            mean += u;
-        mean /= static_cast<double>(v.size());
-        std::sort(v.begin(), v.end());
-        return Stats{v[v.size() / 2], v[std::min(v.size() - 1, v.size() * 99 / 100)], mean};
-    };
     std::vector<double> game(us.size());
     for (size_t i = 0; i < us.size(); ++i)
         game[i] = us[i] - driver[i];
-    const Stats all = stats(us), without = stats(game), pilot = stats(driver);
-    std::printf("bench_level: %s level %d, %zu frames driven, road %zu render triangles\n", scene.c_str(),
-                level, us.size(), roadTriangles);
-    std::printf("us/frame with the driver: median %.1f  p99 %.1f  mean %.1f\n", all.median, all.p99,
-                all.mean);
-    std::printf("us/frame without it:      median %.1f  p99 %.1f  mean %.1f  (goal p99 <= 100)\n",
-                without.median, without.p99, without.mean);
-    std::printf("driver: median %.2f  p99 %.2f  mean %.2f us/frame, %.1f %% of the frame\n", pilot.median,
-                pilot.p99, pilot.mean, 100.0 * pilot.mean / all.mean);
-    std::printf("physics floor %.1f us/frame (%.1f us/step x 50/60)\n", floorPerFrame, floorPerStep);
-    std::printf("ratio %.2f (median without the driver / floor)\n", without.median / floorPerFrame);
+    out.frames = us.size();
+    out.all = Of(us);
+    out.game = Of(game);
+    out.driver = Of(driver);
+    out.floor = Of(MeasureFloor(floor, stepsPerFrame, after, firstState, out.floorPerStep));
+    out.ok = true;
+    return true;
+}
+
+int LevelCount(const std::string& scene) {
+    testing_road::RoadWorld store("bench");
+    Runtime rt;
+    try {
+        store.Enter(rt, 0, scene);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_level: %s: %s\n", scene.c_str(), e.what());
+        return 0;
+    }
+    auto loader = FindObjectOfType<game::LevelLoader>();
+    return loader ? static_cast<int>(loader->Levels.size()) : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Log::SetQuiet(true);
+    struct Job {
+        std::string scene;
+        int level; ///< -1: every level
+    };
+    std::vector<Job> jobs;
+    bool fixture = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "fixture") {
+            fixture = true;
+            jobs.push_back({"RoadLevel", 0});
+            continue;
+        }
+        const auto colon = a.find(':');
+        if (colon == std::string::npos)
+            jobs.push_back({a, -1});
+        else
+            jobs.push_back({a.substr(0, colon), std::atoi(a.c_str() + colon + 1)});
+    }
+    if (jobs.empty()) {
+        // The level packs: the build list after the splash and the garage, where a scene file exists.
+        const auto list = SceneManager::BuildList();
+        for (size_t i = 2; i < list.size(); ++i)
+            if (std::filesystem::exists(std::string(STUNTCAR_ASSET_DIR) + "/scenes/" + list[i] + ".json"))
+                jobs.push_back({list[i], -1});
+    }
+
+    std::map<std::string, LevelResult> heaviest; // per scene
+    std::vector<std::string> order;
+    for (const Job& job : jobs) {
+        std::vector<int> levels;
+        if (job.level >= 0)
+            levels.push_back(job.level);
+        else
+            for (int l = 0, n = LevelCount(job.scene); l < n; ++l)
+                levels.push_back(l);
+        if (levels.empty()) continue; // not a level pack
+        for (int level : levels) {
+            LevelResult r;
+            if (!RunLevel(job.scene, level, fixture, r)) continue;
+            std::printf("%s level %d: %zu frames; us/frame median %.1f p99 %.1f mean %.1f with the driver; "
+                        "without it median %.1f p99 %.1f mean %.1f; driver mean %.2f (%.1f %%); floor median "
+                        "%.1f mean %.1f (%.1f us/step); ratio %.2f\n",
+                        r.scene.c_str(), r.level, r.frames, r.all.median, r.all.p99, r.all.mean,
+                        r.game.median, r.game.p99, r.game.mean, r.driver.mean,
+                        100.0 * r.driver.mean / r.all.mean, r.floor.median, r.floor.mean, r.floorPerStep,
+                        r.game.median / r.floor.median);
+            std::printf("  %s\n", r.line.c_str());
+            std::fflush(stdout);
+            auto it = heaviest.find(r.scene);
+            if (it == heaviest.end()) {
+                order.push_back(r.scene);
+                heaviest[r.scene] = r;
+            } else if (r.game.median > it->second.game.median) {
+                it->second = r;
+            }
+        }
+    }
+    if (order.empty()) {
+        std::printf("bench_level: no level driven\n");
+        return 1;
+    }
+    std::printf("\nheaviest level of each pack (goal: median <= %.1f x the floor, p99 <= %.0f us):\n",
+                kRatioGoal, kP99Goal);
+    double worst = 0;
+    bool missed = false;
+    for (const std::string& scene : order) {
+        const LevelResult& r = heaviest[scene];
+        const double ratio = r.game.median / r.floor.median;
+        const bool met = ratio <= kRatioGoal && r.game.p99 <= kP99Goal;
+        missed |= !met;
+        worst = std::max(worst, ratio);
+        std::printf("%s level %d: median %.1f us, floor %.1f us, ratio %.2f, p99 %.1f us: %s\n",
+                    scene.c_str(), r.level, r.game.median, r.floor.median, ratio, r.game.p99,
+                    met ? "met" : "missed");
+    }
+    std::printf("ratio %.2f (the worst of the heaviest levels)%s\n", worst, missed ? ": goal missed" : "");
     return 0;
 }
