@@ -1,13 +1,15 @@
-// Rendering benchmark: frames per second at 1280×720 for a scene the size of a level (a 20k-triangle
-// road ribbon, 200 props sharing meshes and materials, a car of a few parts, 50 UI elements with text),
-// with bloom off and on, under Xvfb (Mesa's llvmpipe) and under SDL's offscreen driver; and the
-// per-frame cost of UI layout + draw-list build in a headless run.
+// Rendering benchmark: frames per second of a level of the game (BeginnerLevels' first level with
+// its scenery, HUD and car) seen from a chase camera that drives a fixed 600 m of the road, the same
+// path whatever the number of frames, at 1280x720 and 1920x1080; one line per variant, naming the
+// display and the features on (bloom, sun shadows, anti-aliasing), so each feature's cost shows.
+// Builds without the level scene fall back to a level-sized stand-in (a 20k-triangle road, 200
+// props, a car of a few parts, 50 UI elements). Last, the per-frame cost of UI layout + draw-list
+// build in a headless run.
 //
 //   bench_render [frames]      (default 300 frames per figure)
 //
-// The UI part uses the engine's UI types (Canvas, Text, Image) when they are registered; otherwise a
-// stand-in screen-space source of the same size (50 rectangles, ~700 glyph quads) is drawn so the
-// 3D figures stay comparable.
+// Displays: the one in DISPLAY when set, else an Xvfb of our own ("xvfb"), then SDL's offscreen
+// driver. Mesa's llvmpipe is what both give on a machine without a GPU.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -15,12 +17,15 @@
 #include <string>
 
 #include "../tests/render/DisplayForTests.h"
+#include "level/Road.h"
+#include "level/SmoothFollow.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/image/Texture2D.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/Bloom.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DrawList2D.h"
@@ -174,37 +179,79 @@ GameObject& LoadLevel(Runtime& rt, bool withUi) {
 struct Figure {
     double fps = 0;
     RenderStats stats;
+    bool level = false; ///< the game's level (false: the stand-in scene)
 };
 
-/// Frames per second of the level scene in a window run.
-Figure Measure(int frames, bool bloom, bool& ui) {
+struct Variant {
+    const char* name;
+    bool bloom;
+    GraphicsSettings graphics;
+};
+
+constexpr float kPathLength = 600.0f; // m of road the camera drives, whatever the frame count
+
+/// Frames per second of a level in a window run of `w` × `h`.
+Figure Measure(int frames, int w, int h, const Variant& v) {
     RuntimeOptions o;
     o.headless = false;
-    o.windowWidth = 1280;
-    o.windowHeight = 720;
+    o.windowWidth = w;
+    o.windowHeight = h;
+    Renderer::SetGraphics(v.graphics);
     Runtime rt(o);
     Figure f;
     Renderer* r = Renderer::Current();
     if (!r || !r->ok()) return f;
     if (Window::Current()) Window::Current()->SetVSync(false);
-    ui = HaveUi();
-    GameObject& cam = LoadLevel(rt, ui);
-    cam.GetComponent<Bloom>()->SetEnabled(bloom);
+
+    // The game's level when it is in the build list, else the stand-in.
+    game::CentreLine line;
+    Ref<GameObject> cam, car;
     int standIn = 0;
-    if (!ui) standIn = AddDraw2DSource(0, StandInUi);
-    auto place = [&](int i) {
-        float s = 20.0f + std::fmod(i * 0.5f, kRoadLength - 200.0f);
-        Vector3 c = RoadCentre(s);
-        cam.transform().SetPosition(c + Vector3{0, 4, -9});
-        cam.transform().LookAt(RoadCentre(s + 25) + Vector3{0, 1, 0});
+    if (SceneManager::BuildIndexOf("BeginnerLevels") >= 0) {
+        rt.LoadSceneNow("BeginnerLevels", SceneManager::BuildIndexOf("BeginnerLevels"));
+        for (int i = 0; i < 3; ++i)
+            rt.Frame();
+        line = game::Road::Route();
+        cam = GameObject::Find("Main Camera");
+        car = GameObject::FindWithTag("Player");
+        f.level = !line.empty() && cam;
+    }
+    if (!f.level) {
+        bool ui = HaveUi();
+        cam = Ref<GameObject>(&LoadLevel(rt, ui));
+        if (!ui) standIn = AddDraw2DSource(0, StandInUi);
+        for (int i = 0; i <= 200; ++i) {
+            game::RoadSample x;
+            x.distance = kRoadLength * i / 200;
+            x.point = RoadCentre(x.distance);
+            x.tangent = (RoadCentre(x.distance + 1) - x.point).normalized();
+            x.up = Vector3::up();
+            line.samples.push_back(x);
+        }
+    }
+    if (auto follow = cam->GetComponent<game::SmoothFollow>()) follow->SetEnabled(false);
+    Bloom* bloom = cam->GetComponent<Bloom>().get();
+    if (!bloom) bloom = &cam->AddComponent<Bloom>();
+    bloom->SetEnabled(v.bloom);
+    if (car)
+        if (auto body = car->GetComponent<Rigidbody>()) body->isKinematic = true;
+    auto place = [&](float s) {
+        const game::RoadSample at = line.SampleAt(s), ahead = line.SampleAt(s + 12.0f);
+        if (car) {
+            car->transform().SetPosition(at.point + at.up * 0.62f);
+            car->transform().SetRotation(Quaternion::LookRotation(at.tangent, at.up));
+        }
+        cam->transform().SetPosition(at.point - at.tangent * 9.0f + Vector3::up() * 3.6f);
+        cam->transform().LookAt(ahead.point + Vector3::up() * 1.0f);
     };
+    const float start = 20.0f;
     for (int i = 0; i < 20; ++i) { // warm up: uploads, shader compiles
-        place(i);
+        place(start);
         rt.Frame();
     }
     auto t0 = Clock::now();
     for (int i = 0; i < frames; ++i) {
-        place(20 + i);
+        place(start + kPathLength * static_cast<float>(i) / static_cast<float>(frames));
         rt.Frame();
     }
     double secs = std::chrono::duration<double>(Clock::now() - t0).count();
@@ -219,39 +266,58 @@ Figure Measure(int frames, bool bloom, bool& ui) {
 int main(int argc, char** argv) {
     int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;
     Log::SetQuiet(true);
-    std::printf(
-        "bench_render: level-sized scene (road %d triangles, 200 props, car of 6 parts, 50 UI elements), "
-        "1280x720, vsync off, %d frames per figure\n",
-        2 * kRoadRows * kRoadCols, frames);
-    for (const char* mode : {"xvfb", "offscreen"}) {
+    std::printf("bench_render: %d frames per figure over the same %.0f m of road, vsync off\n", frames,
+                kPathLength);
+    GraphicsSettings plain{AntiAliasing::None};
+    plain.shadows = false;
+    GraphicsSettings shadows = plain;
+    shadows.shadows = true;
+    GraphicsSettings fxaa = shadows;
+    fxaa.antiAliasing = AntiAliasing::Fxaa;
+    GraphicsSettings msaa = shadows;
+    msaa.antiAliasing = AntiAliasing::Msaa;
+    const Variant variants[] = {
+        {"bloom off            ", false, plain}, {"bloom off shadows    ", false, shadows},
+        {"bloom off shadows fxaa", false, fxaa}, {"bloom on  shadows fxaa", true, fxaa},
+        {"bloom off shadows msaa", false, msaa},
+    };
+    const GraphicsSettings kept = Renderer::graphics();
+    for (const char* mode : {"display", "offscreen"}) {
+        std::unique_ptr<testing_render::DisplayForTests> display;
+        std::string driver = mode;
         if (std::string(mode) == "offscreen") {
             unsetenv("DISPLAY");
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        }
-        std::unique_ptr<testing_render::DisplayForTests> display;
-        if (std::string(mode) == "xvfb") {
-            display = std::make_unique<testing_render::DisplayForTests>(1280, 720);
-            if (!display->ok() || display->kind().find("Xvfb") == std::string::npos) {
-                std::printf("  %-10s no Xvfb display (%s)\n", mode,
-                            display->ok() ? display->kind().c_str() : "none");
+        } else {
+            display = std::make_unique<testing_render::DisplayForTests>(1920, 1080);
+            if (!display->ok() || display->kind().find("offscreen") != std::string::npos) {
+                std::printf("  no X display (%s)\n", display->ok() ? display->kind().c_str() : "none");
                 continue;
             }
+            driver = display->kind().find("Xvfb") != std::string::npos ? "xvfb" : "display";
         }
-        for (bool bloom : {false, true}) {
-            bool ui = false;
-            Figure f = Measure(frames, bloom, ui);
-            if (f.fps == 0) {
-                std::printf("  %-10s no GL window\n", mode);
-                break;
+        for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+            for (const Variant& v : variants) {
+                // The larger window only for the default features, with and without bloom.
+                if (w > 1280 && v.graphics.antiAliasing != AntiAliasing::Fxaa) continue;
+                Figure f = Measure(frames, w, h, v);
+                if (f.fps == 0) {
+                    std::printf("  %-9s no GL window\n", driver.c_str());
+                    break;
+                }
+                std::printf("  %-9s %4dx%-4d %s %7.1f fps  %6.2f ms/frame  draws %d (batches %d, post %d, "
+                            "shadow casters %d), meshes drawn %d culled %d, parts culled %d, triangles %llu, "
+                            "%s\n",
+                            driver.c_str(), w, h, v.name, f.fps, 1000.0 / f.fps, f.stats.drawCalls,
+                            f.stats.batches, f.stats.postPasses, f.stats.shadowCasters, f.stats.meshesDrawn,
+                            f.stats.meshesCulled, f.stats.chunksCulled,
+                            static_cast<unsigned long long>(f.stats.triangles),
+                            f.level ? "BeginnerLevels level 0" : "stand-in scene");
+                std::fflush(stdout);
             }
-            std::printf(
-                "  %-10s bloom %-3s  %7.1f fps  %6.2f ms/frame  draws %d (mesh batches %d, post passes %d), "
-                "meshes drawn %d culled %d, triangles %llu, UI %s\n",
-                mode, bloom ? "on" : "off", f.fps, 1000.0 / f.fps, f.stats.drawCalls, f.stats.batches,
-                f.stats.postPasses, f.stats.meshesDrawn, f.stats.meshesCulled,
-                static_cast<unsigned long long>(f.stats.triangles), ui ? "engine UI" : "stand-in");
         }
     }
+    Renderer::SetGraphics(kept);
     unsetenv("SDL_VIDEODRIVER");
 
     // Headless: UI layout + draw-list build per frame (the renderer's BuildDraw2D call).

@@ -13,6 +13,7 @@
 #include "platform/core/SceneManager.h"
 #include "platform/net/Http.h"
 #include "platform/os/DataFolder.h"
+#include "platform/render/Renderer.h"
 #include "platform/store/Prefs.h"
 
 namespace app {
@@ -78,6 +79,12 @@ int RunGame(const Options& o) {
         ro.windowHeight = o.height;
         ro.screenshotPath = o.screenshot;
         ro.screenshotFrame = o.frames.value_or(1);
+        eng::GraphicsSettings graphics = eng::Renderer::graphics();
+        if (o.antiAliasing == "fxaa") graphics.antiAliasing = eng::AntiAliasing::Fxaa;
+        if (o.antiAliasing == "msaa") graphics.antiAliasing = eng::AntiAliasing::Msaa;
+        if (o.antiAliasing == "off") graphics.antiAliasing = eng::AntiAliasing::None;
+        if (o.shadows) graphics.shadows = *o.shadows;
+        eng::Renderer::SetGraphics(graphics);
         eng::Runtime rt(ro);
         if (!o.headless) rt.SetFrameClock(RealClock());
 

@@ -35,6 +35,8 @@ const char* Usage() {
            "  --autopilot            a driver plays the level through the player's controls\n"
            "  --screenshot FILE      with --frames N: write a PNG of frame N and exit (window runs)\n"
            "  --size WxH             window size (default 1280x720)\n"
+           "  --aa fxaa|msaa|off     edge smoothing (default fxaa)\n"
+           "  --shadows on|off       the sun's shadows (default on)\n"
            "  --help                 this text\n";
 }
 
@@ -94,6 +96,20 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
             }
             o.width = static_cast<int>(w);
             o.height = static_cast<int>(h);
+        } else if (a == "--aa") {
+            if (!value(v)) return std::nullopt;
+            if (v != "fxaa" && v != "msaa" && v != "off") {
+                error = "--aa takes fxaa, msaa or off, got '" + v + "'";
+                return std::nullopt;
+            }
+            o.antiAliasing = v;
+        } else if (a == "--shadows") {
+            if (!value(v)) return std::nullopt;
+            if (v != "on" && v != "off") {
+                error = "--shadows takes on or off, got '" + v + "'";
+                return std::nullopt;
+            }
+            o.shadows = v == "on";
         } else if (a == "--pref") {
             if (!value(v)) return std::nullopt;
             auto eq = v.find('=');

@@ -26,6 +26,8 @@ struct Options {
     std::string screenshot;
     int width = 1280;
     int height = 720;
+    std::string antiAliasing; ///< "fxaa", "msaa" or "off" (empty: the default, FXAA)
+    std::optional<bool> shadows;
     bool help = false;
 };
 

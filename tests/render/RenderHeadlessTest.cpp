@@ -185,3 +185,47 @@ TEST(RenderMeshTest, BuiltinMeshesFaceOutwardAndAreClosed) {
     EXPECT_EQ(Mesh::Builtin("teapot"), nullptr);
     EXPECT_NEAR(Mesh::Builtin("box")->boundsRadius(), std::sqrt(0.75f), 1e-5);
 }
+
+namespace {
+/// A strip of `quads` quads along +Z, 1 m each: 2 × quads triangles in order along its length.
+std::shared_ptr<Mesh> Strip(int quads) {
+    auto m = std::make_shared<Mesh>();
+    for (int i = 0; i <= quads; ++i) {
+        m->vertices.push_back({-1, 0, static_cast<float>(i)});
+        m->vertices.push_back({1, 0, static_cast<float>(i)});
+    }
+    for (uint32_t q = 0; q < static_cast<uint32_t>(quads); ++q)
+        m->triangles.insert(m->triangles.end(),
+                            {2 * q, 2 * q + 2, 2 * q + 1, 2 * q + 1, 2 * q + 2, 2 * q + 3});
+    m->MarkChanged();
+    return m;
+}
+} // namespace
+
+TEST_F(RenderHeadlessTest, LargeMeshesAreCutIntoRunsWhoseBoundsHoldTheirTriangles) {
+    const uint32_t per = Mesh::kChunkTriangles;
+    struct Case {
+        int quads;
+        size_t chunks;
+    } cases[] = {{10, 0}, {static_cast<int>(per), 0}, {static_cast<int>(per) + 1, 3}, {5000, 20}};
+    for (const Case& c : cases) {
+        auto m = Strip(c.quads);
+        ASSERT_EQ(m->chunks().size(), c.chunks) << c.quads << " quads";
+        uint32_t next = 0;
+        for (const Mesh::Chunk& ch : m->chunks()) {
+            EXPECT_EQ(ch.firstIndex, next);
+            next += ch.indexCount;
+            for (uint32_t i = ch.firstIndex; i < ch.firstIndex + ch.indexCount; ++i)
+                EXPECT_LE((m->vertices[m->triangles[i]] - ch.center).magnitude(), ch.radius + 1e-3f);
+            EXPECT_LT(ch.radius, per); // one stretch, not the whole strip
+        }
+        if (c.chunks) {
+            EXPECT_EQ(next, m->triangles.size());
+        }
+    }
+    // A bad index is left out of the bounds, never read.
+    auto bad = Strip(2000);
+    bad->triangles[5] = 999999;
+    bad->MarkChanged();
+    EXPECT_FALSE(bad->chunks().empty());
+}

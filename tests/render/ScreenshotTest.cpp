@@ -2,6 +2,7 @@
 // PNG; the lit box, the sky, the screen-space list on top, and the post effects' passes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,6 +16,8 @@
 #include "platform/render/Bloom.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DrawList2D.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
 #include "platform/render/SunShafts.h"
@@ -32,9 +35,12 @@ struct Shot {
 };
 
 /// Runs RenderTest in a 640×360 window for `frames` frames, with a screenshot of the last one.
-Shot RunScene(const std::string& file, int frames, bool bloom, bool shafts,
-              const Draw2DSource& overlay = {}) {
+/// Anti-aliasing is off unless `graphics` says otherwise, so pixels compare exactly.
+Shot RunScene(const std::string& file, int frames, bool bloom, bool shafts, const Draw2DSource& overlay = {},
+              GraphicsSettings graphics = {AntiAliasing::None}) {
     Shot s;
+    const GraphicsSettings kept = Renderer::graphics();
+    Renderer::SetGraphics(graphics);
     RuntimeOptions o;
     o.headless = false;
     o.windowWidth = 640;
@@ -57,6 +63,7 @@ Shot RunScene(const std::string& file, int frames, bool bloom, bool shafts,
         cam->GetComponent<Camera>()->WorldToScreenPoint(GameObject::Find("Box")->transform().position());
     if (r) s.stats = r->stats();
     if (source) RemoveDraw2DSource(source);
+    Renderer::SetGraphics(kept);
     auto bytes = Assets::ReadBytes(file);
     if (!bytes || !s.image->LoadImage(*bytes)) ADD_FAILURE() << "screenshot " << file << " not readable";
     return s;
@@ -99,7 +106,7 @@ TEST_F(ScreenshotTest, RenderTestSceneShowsALitBoxUnderTheSky) {
     ASSERT_EQ(s.image->width(), 640);
     ASSERT_EQ(s.image->height(), 360);
 
-    // The sky (top row) is the scene's sky colour.
+    // The sky (top row) is the scene's sky colour (its horizon and zenith are the same here).
     Color sky = s.image->GetPixel(320, 2);
     EXPECT_NEAR(sky.r, 0.45f, 0.02f);
     EXPECT_NEAR(sky.g, 0.65f, 0.02f);
@@ -120,6 +127,78 @@ TEST_F(ScreenshotTest, RenderTestSceneShowsALitBoxUnderTheSky) {
     EXPECT_EQ(s.stats.postPasses, 0);
     EXPECT_EQ(s.stats.meshesDrawn, 4);
     EXPECT_GE(s.stats.triangles, 12u);
+    EXPECT_GE(s.stats.shadowCasters, 3);
+}
+
+TEST_F(ScreenshotTest, TheSunCastsShadowsThatTheSettingTurnsOff) {
+    GraphicsSettings noShadows{AntiAliasing::None};
+    noShadows.shadows = false;
+    Shot lit = RunScene(Path("lit.png"), 3, false, false, {}, noShadows);
+    Shot shadowed = RunScene(Path("shadow.png"), 3, false, false);
+    EXPECT_EQ(lit.stats.shadowCasters, 0);
+    // The ground beside the box away from the sun is darker with shadows; the sky is the same.
+    int darker = 0, lighter = 0;
+    for (int y = 150; y < 360; y += 2)
+        for (int x = 0; x < 640; x += 2) {
+            float a = lit.image->GetPixel(x, y).g, b = shadowed.image->GetPixel(x, y).g;
+            darker += b < a - 0.05f;
+            lighter += b > a + 0.01f;
+        }
+    EXPECT_GT(darker, 30) << "no shadow on the ground";
+    EXPECT_EQ(lighter, 0);
+    EXPECT_EQ(lit.image->GetPixel(320, 2), shadowed.image->GetPixel(320, 2));
+}
+
+TEST_F(ScreenshotTest, PartsOfALongMeshOutsideTheViewAreNotDrawn) {
+    // A 2 km strip of 4000 quads from under the camera straight ahead; the camera looks along it, so
+    // the stretch behind the camera is culled, part by part.
+    auto strip = std::make_shared<Mesh>();
+    for (int i = 0; i <= 4000; ++i) {
+        strip->vertices.push_back({-3, 0.01f, -1000.0f + i * 0.5f});
+        strip->vertices.push_back({3, 0.01f, -1000.0f + i * 0.5f});
+    }
+    for (uint32_t q = 0; q < 4000; ++q)
+        strip->triangles.insert(strip->triangles.end(),
+                                {2 * q, 2 * q + 2, 2 * q + 1, 2 * q + 1, 2 * q + 2, 2 * q + 3});
+    strip->MarkChanged();
+    auto overlay = [&](DrawList2D&) {
+        if (auto g = GameObject::Find("Ground"); g && g->transform().lossyScale().x < 5) {
+            g->GetComponent<MeshRenderer>()->SetMesh(strip);
+            g->transform().SetLocalScale({1, 1, 1});
+        }
+    };
+    Shot s = RunScene(Path("strip.png"), 4, false, false, overlay);
+    EXPECT_GT(s.stats.chunksCulled, 3);
+    EXPECT_LT(s.stats.triangles, 8000u - 3 * Mesh::kChunkTriangles);
+    // The strip still shows in front of the camera.
+    EXPECT_GT(s.image->GetPixel(320, 340).r, 0.1f);
+}
+
+TEST_F(ScreenshotTest, AntiAliasingModesSmoothEdgesWithoutMovingThem) {
+    Shot none = RunScene(Path("none.png"), 3, false, false);
+    Shot fxaa = RunScene(Path("fxaa.png"), 3, false, false, {}, {AntiAliasing::Fxaa});
+    Shot msaa = RunScene(Path("msaa.png"), 3, false, false, {}, {AntiAliasing::Msaa});
+    EXPECT_EQ(none.stats.postPasses, 0);
+    EXPECT_EQ(fxaa.stats.postPasses, 1); // one full-screen pass
+    EXPECT_EQ(msaa.stats.postPasses, 0); // resolved by a blit
+    for (const Shot* s : {&fxaa, &msaa}) {
+        // Edge pixels change (in-between colours), flat areas do not.
+        int changed = 0;
+        double total = 0;
+        for (int y = 0; y < 360; ++y)
+            for (int x = 0; x < 640; ++x) {
+                Color a = none.image->GetPixel(x, y), b = s->image->GetPixel(x, y);
+                float d = std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b);
+                changed += d > 0.05f;
+                total += d;
+            }
+        EXPECT_GT(changed, 100) << "no edge smoothed";
+        EXPECT_LT(changed, 640 * 360 / 10) << "more than the edges changed";
+        Color centre =
+            s->image->GetPixel(static_cast<int>(s->boxOnScreen.x), 359 - static_cast<int>(s->boxOnScreen.y));
+        EXPECT_EQ(centre, none.image->GetPixel(static_cast<int>(s->boxOnScreen.x),
+                                               359 - static_cast<int>(s->boxOnScreen.y)));
+    }
 }
 
 TEST_F(ScreenshotTest, ScreenSpaceListIsDrawnOnTopWithItsColours) {
@@ -145,6 +224,7 @@ TEST_F(ScreenshotTest, BloomAndSunShaftsAddPassesAndLightWhenEnabled) {
     Shot both = RunScene(Path("b.png"), 3, true, true);
     EXPECT_EQ(plain.stats.postPasses, 0);
     EXPECT_GT(both.stats.postPasses, 5);
+    // The bloom chain runs below full size: half, then a quarter.
     // Effects only add light: the picture is no darker anywhere sampled, and brighter on the whole.
     double sumPlain = 0, sumBoth = 0;
     for (int y = 0; y < 360; y += 9)

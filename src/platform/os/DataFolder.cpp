@@ -137,25 +137,34 @@ std::optional<std::string> Files::ReadAllText(std::string_view path) {
 bool Files::WriteAllBytes(std::string_view path, std::span<const uint8_t> bytes) {
     auto full = DataFolder::Resolve(path);
     if (!full) return false;
-    std::error_code ec;
-    fs::path dir = full->parent_path();
-    fs::create_directories(dir, ec);
-    if (ec) {
-        Log::Error("Cannot write " + full->string() + ": cannot create " + dir.string() + ": " +
-                   ec.message());
+    std::string error;
+    if (!WriteDurably(*full, bytes, error)) {
+        Log::Error("Cannot write " + full->string() + ": " + error);
         return false;
     }
-    if (fs::is_directory(*full, ec)) {
-        Log::Error("Cannot write " + full->string() + ": it is a folder");
+    return true;
+}
+
+bool Files::WriteDurably(const fs::path& file, std::span<const uint8_t> bytes, std::string& error) {
+    std::error_code ec;
+    const fs::path full = file.is_absolute() ? file : fs::absolute(file, ec);
+    fs::path dir = full.parent_path();
+    fs::create_directories(dir, ec);
+    if (ec) {
+        error = "cannot create " + dir.string() + ": " + ec.message();
+        return false;
+    }
+    if (fs::is_directory(full, ec)) {
+        error = "it is a folder";
         return false;
     }
 
     static std::atomic<unsigned> counter{0};
-    fs::path tmp = dir / ("." + full->filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+    fs::path tmp = dir / ("." + full.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
                           std::to_string(counter.fetch_add(1)));
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
-        Log::Error("Cannot write " + full->string() + ": " + ErrnoText());
+        error = ErrnoText();
         return false;
     }
     bool ok = WriteFully(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
@@ -164,13 +173,13 @@ bool Files::WriteAllBytes(std::string_view path, std::span<const uint8_t> bytes)
         ok = false;
         why = ErrnoText();
     }
-    if (ok && ::rename(tmp.c_str(), full->c_str()) != 0) {
+    if (ok && ::rename(tmp.c_str(), full.c_str()) != 0) {
         ok = false;
         why = ErrnoText();
     }
     if (!ok) {
         ::unlink(tmp.c_str());
-        Log::Error("Cannot write " + full->string() + ": " + why);
+        error = why;
         return false;
     }
     // Make the rename itself durable.

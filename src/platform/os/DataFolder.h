@@ -45,6 +45,11 @@ class Files {
     /// the old file is then left as it was.
     static bool WriteAllBytes(std::string_view path, std::span<const uint8_t> bytes);
     static bool WriteAllText(std::string_view path, std::string_view text);
+    /// The same durable replace for a file anywhere (a path the player named, such as a screenshot):
+    /// a temporary file beside it, flushed, renamed into place, the folder synced. Folders on the way
+    /// are created. False with `error` set on failure; the old file is then left as it was.
+    static bool WriteDurably(const std::filesystem::path& file, std::span<const uint8_t> bytes,
+                             std::string& error);
 };
 
 } // namespace eng

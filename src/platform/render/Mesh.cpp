@@ -1,5 +1,6 @@
 #include "platform/render/Mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -43,6 +44,30 @@ void Mesh::RecalculateBounds() {
     for (const auto& v : vertices)
         r2 = std::max(r2, (v - m_center).sqrMagnitude());
     m_radius = std::sqrt(r2);
+
+    m_chunks.clear();
+    const size_t n = vertices.size();
+    const size_t per = static_cast<size_t>(kChunkTriangles) * 3;
+    if (triangles.size() <= 2 * per) return;
+    for (size_t first = 0; first < triangles.size(); first += per) {
+        const size_t end = std::min(triangles.size(), first + per);
+        Vector3 clo{}, chi{};
+        bool any = false;
+        for (size_t i = first; i < end; ++i) {
+            if (triangles[i] >= n) continue; // not drawn anyway (Validate)
+            const Vector3& v = vertices[triangles[i]];
+            if (!any) clo = chi = v;
+            clo = {std::min(clo.x, v.x), std::min(clo.y, v.y), std::min(clo.z, v.z)};
+            chi = {std::max(chi.x, v.x), std::max(chi.y, v.y), std::max(chi.z, v.z)};
+            any = true;
+        }
+        Chunk c;
+        c.firstIndex = static_cast<uint32_t>(first);
+        c.indexCount = static_cast<uint32_t>(end - first);
+        c.center = (clo + chi) * 0.5f;
+        c.radius = (chi - clo).magnitude() * 0.5f;
+        m_chunks.push_back(c);
+    }
 }
 
 void Mesh::MarkChanged() {

@@ -38,6 +38,19 @@ class Mesh {
     void RecalculateBounds();
     Vector3 boundsCenter() const { return m_center; }
     float boundsRadius() const { return m_radius; }
+    /// A run of consecutive triangles of a large mesh with the bounds of its vertices (local), so the
+    /// renderer can leave out the parts outside the view: meshes of more than 2 × kChunkTriangles
+    /// triangles are cut into runs of kChunkTriangles when their bounds are computed; smaller meshes
+    /// have none. Build long meshes in order along their length (a road, rows of terrain), so each run
+    /// covers one stretch.
+    struct Chunk {
+        uint32_t firstIndex = 0; ///< into `triangles`
+        uint32_t indexCount = 0;
+        Vector3 center;
+        float radius = 0;
+    };
+    static constexpr uint32_t kChunkTriangles = 512;
+    const std::vector<Chunk>& chunks() const { return m_chunks; }
     /// Marks geometry changed: bounds are recomputed and the GPU copy is rebuilt before the next draw.
     void MarkChanged();
     /// Empty when the data is drawable; otherwise the reason.
@@ -68,6 +81,7 @@ class Mesh {
   private:
     Vector3 m_center;
     float m_radius = 0;
+    std::vector<Chunk> m_chunks;
     uint64_t m_version = 1;
     mutable Gpu m_gpu;
 };

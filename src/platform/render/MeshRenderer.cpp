@@ -12,6 +12,7 @@ void MeshRenderer::Fields(FieldVisitor& v) {
     v("material", materialAsset);
     v(FIELD(color));
     v(FIELD(texture));
+    v(FIELD(castShadows));
 }
 
 void MeshRenderer::Awake() {

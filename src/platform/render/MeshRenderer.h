@@ -30,6 +30,7 @@ class MeshRenderer : public Behaviour {
     std::shared_ptr<Material> materialAsset; ///< scene field "material"
     Color color = Color::white();            ///< used when no material is given
     std::shared_ptr<Texture2D> texture;      ///< used when no material is given
+    bool castShadows = true;                 ///< drawn into the sun's shadow map (off for terrain)
 
     void Fields(FieldVisitor& v) override;
     void Awake() override;

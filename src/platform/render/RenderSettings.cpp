@@ -13,6 +13,10 @@ void RenderSettings::Fields(FieldVisitor& v) {
     v(FIELD(fogColor));
     v(FIELD(fogStartDistance));
     v(FIELD(fogEndDistance));
+    v(FIELD(cloudCover));
+    v(FIELD(sunSize));
+    v(FIELD(shadowDistance));
+    v(FIELD(shadowStrength));
 }
 void RenderSettings::OnEnable() {
     LiveList<RenderSettings>::Add(this);

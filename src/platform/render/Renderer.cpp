@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <span>
 #include <vector>
 
@@ -18,11 +16,14 @@
 #include "platform/render/Camera.h"
 #include "platform/render/DrawList2D.h"
 #include "platform/render/GL.h"
+#include "platform/render/GLResources.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/PostEffects.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/render/ScreenshotWriter.h"
 #include "platform/render/Shaders.h"
 #include "platform/render/SunShafts.h"
 #include "platform/render/Window.h"
@@ -59,154 +60,85 @@ struct InstanceData {
 };
 constexpr int kInstanceStride = sizeof(InstanceData);
 
-struct Program {
-    GLuint id = 0;
-    GLint Loc(const char* name) const { return gl::GetUniformLocation(id, name); }
-};
-
-GLuint Compile(GLenum type, const char* body, std::string& error) {
-    std::string src = gl::VersionLine();
-    if (type == GL_FRAGMENT_SHADER) src += shaders::kCommonFragmentHeader;
-    src += body;
-    GLuint s = gl::CreateShader(type);
-    const char* p = src.c_str();
-    gl::ShaderSource(s, 1, &p, nullptr);
-    gl::CompileShader(s);
-    GLint ok = 0;
-    gl::GetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        gl::GetShaderInfoLog(s, sizeof log - 1, nullptr, log);
-        error = log;
-        gl::DeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
-Program Link(const char* vs, const char* fs, const char* what) {
-    std::string error;
-    GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
-    GLuint f = v ? Compile(GL_FRAGMENT_SHADER, fs, error) : 0;
-    Program p;
-    if (!v || !f) {
-        Log::Error(std::string("Renderer: shader ") + what + " does not compile: " + error);
-        if (v) gl::DeleteShader(v);
-        return p;
-    }
-    p.id = gl::CreateProgram();
-    gl::AttachShader(p.id, v);
-    gl::AttachShader(p.id, f);
-    gl::LinkProgram(p.id);
-    gl::DeleteShader(v);
-    gl::DeleteShader(f);
-    GLint ok = 0;
-    gl::GetProgramiv(p.id, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        gl::GetProgramInfoLog(p.id, sizeof log - 1, nullptr, log);
-        Log::Error(std::string("Renderer: shader ") + what + " does not link: " + log);
-        gl::DeleteProgram(p.id);
-        p.id = 0;
-    }
-    return p;
-}
-
-/// A colour target (and optional depth texture) of one size.
-struct Target {
-    GLuint fbo = 0, color = 0, depth = 0;
-    int w = 0, h = 0;
-};
-
-void MakeTexture(GLuint& tex, GLint internal, GLenum format, GLenum type, int w, int h, GLint filter) {
-    if (!tex) gl::GenTextures(1, &tex);
-    gl::BindTexture(GL_TEXTURE_2D, tex);
-    gl::TexImage2D(GL_TEXTURE_2D, 0, internal, w, h, 0, format, type, nullptr);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-}
-
-bool Resize(Target& t, int w, int h, bool withDepth) {
-    w = std::max(w, 1);
-    h = std::max(h, 1);
-    if (t.fbo && t.w == w && t.h == h) return true;
-    if (!t.fbo) gl::GenFramebuffers(1, &t.fbo);
-    t.w = w;
-    t.h = h;
-    MakeTexture(t.color, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, w, h, GL_LINEAR);
-    gl::BindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
-    if (withDepth) {
-        MakeTexture(t.depth, GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, w, h, GL_NEAREST);
-        gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, t.depth, 0);
-    }
-    bool complete = gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
-    return complete;
-}
-
-void Free(Target& t) {
-    if (t.color) gl::DeleteTextures(1, &t.color);
-    if (t.depth) gl::DeleteTextures(1, &t.depth);
-    if (t.fbo) gl::DeleteFramebuffers(1, &t.fbo);
-    t = {};
-}
-
 struct DrawItem {
     Mesh* mesh;
     Material* material;
-    float distance;    ///< to the camera (m), for transparent ordering
-    uint32_t instance; ///< index into the instance array
+    float distance;          ///< to the camera (m), for transparent ordering
+    uint32_t instance;       ///< index into the instance array
+    uint32_t firstIndex = 0; ///< a run of a large mesh's triangles; indexCount 0: the whole mesh
+    uint32_t indexCount = 0;
 };
 
-bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
-    std::error_code ec;
-    std::filesystem::path p(path);
-    if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
-    std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            error = "cannot open " + tmp;
-            return false;
+GraphicsSettings& Graphics() {
+    static GraphicsSettings g;
+    return g;
+}
+
+/// A tileable cloud pattern (value noise, three octaves) in the red channel.
+std::shared_ptr<Texture2D> MakeCloudTexture() {
+    constexpr int kSize = 256;
+    auto lattice = [](int x, int y, int period) {
+        x = ((x % period) + period) % period;
+        y = ((y % period) + period) % period;
+        uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u +
+                     static_cast<uint32_t>(period) * 2246822519u;
+        h = (h ^ (h >> 13)) * 1274126177u;
+        return static_cast<float>((h ^ (h >> 16)) & 0xffff) / 65535.0f;
+    };
+    auto noise = [&](float x, float y, int period) {
+        const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+        float fx = x - x0, fy = y - y0;
+        fx = fx * fx * (3 - 2 * fx);
+        fy = fy * fy * (3 - 2 * fy);
+        const float a = lattice(x0, y0, period), b = lattice(x0 + 1, y0, period);
+        const float c = lattice(x0, y0 + 1, period), d = lattice(x0 + 1, y0 + 1, period);
+        return (a + (b - a) * fx) * (1 - fy) + (c + (d - c) * fx) * fy;
+    };
+    std::vector<uint8_t> px(static_cast<size_t>(kSize) * kSize * 4, 255);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            float v = 0, amp = 0.55f, total = 0;
+            for (int period : {8, 16, 32}) {
+                const float f = static_cast<float>(period) / kSize;
+                v += noise(x * f, y * f, period) * amp;
+                total += amp;
+                amp *= 0.5f;
+            }
+            px[(static_cast<size_t>(y) * kSize + x) * 4] =
+                static_cast<uint8_t>(std::clamp(v / total, 0.0f, 1.0f) * 255);
         }
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out) {
-            error = "cannot write " + tmp;
-            return false;
-        }
-    }
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        error = "cannot rename to " + path + ": " + ec.message();
-        std::filesystem::remove(tmp, ec);
-        return false;
-    }
-    return true;
+    auto t = std::make_shared<Texture2D>(kSize, kSize);
+    t->SetPixels(kSize, kSize, px);
+    t->wrapMode = TextureWrapMode::Repeat;
+    t->filterMode = FilterMode::Trilinear;
+    return t;
 }
 
 } // namespace
 
 struct Renderer::Impl {
     uint32_t context = 0;
-    Program mesh, ui, bright, blur, shaftMask, shaftBlur, composite;
+    glr::Program mesh, ui, sky, shadow;
     // Uniform locations of the mesh program.
     GLint uViewProj = -1, uUVTransform = -1, uTex = -1, uColor = -1, uEmission = -1, uUnlit = -1,
           uAmbient = -1, uCamPos = -1, uDirCount = -1, uDirDir = -1, uDirColor = -1, uPointCount = -1,
-          uPointPos = -1, uPointColor = -1, uFog = -1, uFogColor = -1;
+          uPointPos = -1, uPointColor = -1, uFog = -1, uShadow = -1, uLightViewProj = -1, uShadowParams = -1;
     GLint uiProj = -1, uiTex = -1;
+    GLint uShadowViewProj = -1;
     GLuint whiteTex = 0;
     GLuint emptyVao = 0;
     GLuint instanceVbo = 0;
     size_t instanceCapacity = 0; // bytes
     GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
     size_t uiVboCapacity = 0, uiIboCapacity = 0;
-    Target scene, bloomA, bloomB, shaftA, shaftB;
+    glr::Target scene;
+    glr::MultisampleTarget multisample;
+    glr::DepthTarget shadowMap;
+    PostEffects post;
+    std::shared_ptr<Texture2D> clouds;
 
     // Frame scratch, kept between frames (no allocation in steady frames).
-    std::vector<DrawItem> opaque, transparent;
+    std::vector<DrawItem> opaque, transparent, casters;
     std::vector<InstanceData> instances;
     std::vector<InstanceData> batchData;
     DrawList2D list2D;
@@ -346,21 +278,22 @@ Renderer::Renderer(Runtime& rt, Window& window) : m_rt(rt), m_window(window) {
         return;
     }
     auto impl = std::make_unique<Impl>();
-    impl->mesh = Link(shaders::kMeshVertex, shaders::kMeshFragment, "mesh");
-    impl->ui = Link(shaders::k2DVertex, shaders::k2DFragment, "2D");
-    impl->bright = Link(shaders::kFullscreenVertex, shaders::kBrightFragment, "bright pass");
-    impl->blur = Link(shaders::kFullscreenVertex, shaders::kBlurFragment, "blur");
-    impl->shaftMask = Link(shaders::kFullscreenVertex, shaders::kShaftMaskFragment, "sun shaft mask");
-    impl->shaftBlur = Link(shaders::kFullscreenVertex, shaders::kShaftBlurFragment, "sun shaft blur");
-    impl->composite = Link(shaders::kFullscreenVertex, shaders::kCompositeFragment, "composite");
-    if (!impl->mesh.id || !impl->ui.id || !impl->bright.id || !impl->blur.id || !impl->shaftMask.id ||
-        !impl->shaftBlur.id || !impl->composite.id) {
+    const std::string skyFns = shaders::kSkyFunctions;
+    impl->mesh = glr::Link(shaders::kMeshVertex, skyFns + shaders::kMeshFragment, "mesh");
+    impl->ui = glr::Link(shaders::k2DVertex, shaders::k2DFragment, "2D");
+    impl->sky = glr::Link(shaders::kSkyVertex, skyFns + shaders::kSkyFragment, "sky");
+    impl->shadow = glr::Link(shaders::kShadowVertex, shaders::kShadowFragment, "shadow depth");
+    const bool postOk = impl->post.Init();
+    if (!impl->mesh.id || !impl->ui.id || !impl->sky.id || !impl->shadow.id || !postOk) {
         Log::Error("Renderer: shaders failed; nothing will be drawn");
+        impl->post.Release();
+        for (glr::Program* p : {&impl->mesh, &impl->ui, &impl->sky, &impl->shadow})
+            glr::Delete(*p);
         return;
     }
     if (const GLubyte* r = gl::GetString(GL_RENDERER)) m_deviceName = reinterpret_cast<const char*>(r);
     auto& I = *impl;
-    const Program& p = I.mesh;
+    const glr::Program& p = I.mesh;
     I.uViewProj = p.Loc("uViewProj");
     I.uUVTransform = p.Loc("uUVTransform");
     I.uTex = p.Loc("uTex");
@@ -376,7 +309,10 @@ Renderer::Renderer(Runtime& rt, Window& window) : m_rt(rt), m_window(window) {
     I.uPointPos = p.Loc("uPointPos");
     I.uPointColor = p.Loc("uPointColor");
     I.uFog = p.Loc("uFog");
-    I.uFogColor = p.Loc("uFogColor");
+    I.uShadow = p.Loc("uShadow");
+    I.uLightViewProj = p.Loc("uLightViewProj");
+    I.uShadowParams = p.Loc("uShadowParams");
+    I.uShadowViewProj = I.shadow.Loc("uViewProj");
     I.uiProj = I.ui.Loc("uProj");
     I.uiTex = I.ui.Loc("uTex");
 
@@ -388,6 +324,7 @@ Renderer::Renderer(Runtime& rt, Window& window) : m_rt(rt), m_window(window) {
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     gl::GenVertexArrays(1, &I.emptyVao);
     gl::GenBuffers(1, &I.instanceVbo);
+    glr::Resize(I.shadowMap, 1); // a sampler is always bound; real size when shadows are drawn
 
     gl::GenVertexArrays(1, &I.uiVao);
     gl::GenBuffers(1, &I.uiVbo);
@@ -420,10 +357,13 @@ Renderer::~Renderer() {
     if (s_current == this) s_current = nullptr;
     if (!m_impl) return;
     auto& I = *m_impl;
-    for (Program* p : {&I.mesh, &I.ui, &I.bright, &I.blur, &I.shaftMask, &I.shaftBlur, &I.composite})
-        if (p->id) gl::DeleteProgram(p->id);
-    for (Target* t : {&I.scene, &I.bloomA, &I.bloomB, &I.shaftA, &I.shaftB})
-        Free(*t);
+    for (glr::Program* p : {&I.mesh, &I.ui, &I.sky, &I.shadow})
+        glr::Delete(*p);
+    I.post.Release();
+    glr::Free(I.scene);
+    glr::Free(I.multisample);
+    glr::Free(I.shadowMap);
+    I.clouds.reset();
     gl::DeleteTextures(1, &I.whiteTex);
     gl::DeleteVertexArrays(1, &I.emptyVao);
     gl::DeleteVertexArrays(1, &I.uiVao);
@@ -479,6 +419,52 @@ float MaxAbs(const Vector3& s) {
 
 } // namespace
 
+const GraphicsSettings& Renderer::graphics() {
+    return Graphics();
+}
+
+void Renderer::SetGraphics(const GraphicsSettings& g) {
+    GraphicsSettings& c = Graphics();
+    c = g;
+    c.msaaSamples = std::clamp(c.msaaSamples, 2, 8);
+    c.shadowMapSize = std::clamp(c.shadowMapSize, 512, 4096);
+    c.shadowTaps = c.shadowTaps > 1 ? 4 : 1;
+}
+
+namespace {
+
+/// An orthographic box seen from the sun that holds the first `distance` m of the camera's view,
+/// moved only by whole shadow-map texels (so shadow edges do not crawl while the camera moves).
+Matrix4x4 SunShadowMatrix(const Camera& cam, const Vector3& sunTravel, float distance, int size) {
+    const Vector3 dir = sunTravel.normalized();
+    const Vector3 up = std::fabs(dir.y) > 0.99f ? Vector3::forward() : Vector3::up();
+    const Matrix4x4 view = Matrix4x4::View({0, 0, 0}, Quaternion::LookRotation(dir, up));
+    const float tanV = std::tan(std::clamp(cam.fieldOfView, 1.0f, 179.0f) * kDeg2Rad * 0.5f);
+    const float tanH = tanV * cam.effectiveAspect();
+    // The sphere round the view's slice near .. distance (its far corners are the farthest points),
+    // its radius in steps of 4 m so a changing field of view does not resize it every frame.
+    float radius = distance * std::sqrt(0.25f + tanH * tanH + tanV * tanV);
+    radius = std::ceil(radius / 4.0f) * 4.0f;
+    const Transform& t = cam.transform();
+    const Vector3 centre = t.position() + t.forward() * (distance * 0.5f);
+    Vector3 lc = view.MultiplyPoint(centre);
+    const float texel = 2.0f * radius / static_cast<float>(size);
+    lc.x = std::floor(lc.x / texel) * texel;
+    lc.y = std::floor(lc.y / texel) * texel;
+    constexpr float kCastersBehind = 150.0f; // m toward the sun for casters outside the sphere
+    const float nearZ = lc.z - radius - kCastersBehind, farZ = lc.z + radius;
+    Matrix4x4 ortho;
+    ortho.at(0, 0) = 1.0f / radius;
+    ortho.at(0, 3) = -lc.x / radius;
+    ortho.at(1, 1) = 1.0f / radius;
+    ortho.at(1, 3) = -lc.y / radius;
+    ortho.at(2, 2) = 2.0f / (farZ - nearZ);
+    ortho.at(2, 3) = -(farZ + nearZ) / (farZ - nearZ);
+    return ortho * view;
+}
+
+} // namespace
+
 void Renderer::Render() {
     m_stats = {};
     auto& shot = Shot();
@@ -493,6 +479,7 @@ void Renderer::Render() {
     }
     auto& I = *m_impl;
     const int W = std::max(m_window.width(), 1), H = std::max(m_window.height(), 1);
+    const GraphicsSettings& gs = Graphics();
 
     RenderSettings* settings = RenderSettings::current();
     const RenderSettings defaults;
@@ -507,7 +494,7 @@ void Renderer::Render() {
             shafts = s.get();
     }
 
-    // Sun for the shafts: screen position, or none when behind the camera.
+    // The sun: the brightest directional light.
     const Light* sunLight = nullptr;
     for (const Light* l : Light::allLights())
         if (l->type == LightType::Directional && (!sunLight || l->intensity > sunLight->intensity))
@@ -532,33 +519,37 @@ void Renderer::Render() {
             }
         }
     }
-    const bool post = cam && (bloom || shafts);
-    if (post && !Resize(I.scene, W, H, true)) {
+    const bool fxaa = cam && gs.antiAliasing == AntiAliasing::Fxaa;
+    const bool msaa =
+        cam && gs.antiAliasing == AntiAliasing::Msaa && glr::Resize(I.multisample, W, H, gs.msaaSamples);
+    bool post = cam && (bloom || shafts || fxaa);
+    if (post && !glr::Resize(I.scene, W, H, true)) {
         Log::Error("Renderer: offscreen target incomplete; post effects off");
         bloom = nullptr;
         shafts = nullptr;
+        post = false;
     }
-    const bool usePost = cam && (bloom || shafts);
-
-    // ---- 3D scene ----
-    gl::BindFramebuffer(GL_FRAMEBUFFER, usePost ? I.scene.fbo : 0);
-    gl::Viewport(0, 0, W, H);
-    gl::Disable(GL_SCISSOR_TEST);
-    gl::DepthMask(GL_TRUE);
-    gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    Color clear = Color::black();
-    if (cam) clear = cam->clearFlags == CameraClearFlags::SolidColor ? cam->backgroundColor : rs.skyColor;
-    gl::ClearColor(clear.r, clear.g, clear.b, 1.0f);
-    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     if (cam) {
         const Vector3 camPos = cam->transform().position();
         const Matrix4x4 viewProj = cam->projectionMatrix() * cam->worldToCameraMatrix();
         Frustum frustum;
         frustum.From(viewProj);
+        // Fully fogged surfaces look like the sky behind them: leave them out.
+        const float fogCull = rs.fog ? std::max(rs.fogEndDistance, rs.fogStartDistance + 1.0f) : 1e30f;
+
+        const bool shadowsOn = gs.shadows && sunLight && sunLight->intensity > 0 && rs.shadowStrength > 0;
+        Matrix4x4 lightViewProj;
+        Frustum lightFrustum;
+        if (shadowsOn) {
+            lightViewProj = SunShadowMatrix(*cam, sunLight->transform().forward(),
+                                            std::clamp(rs.shadowDistance, 5.0f, 400.0f), gs.shadowMapSize);
+            lightFrustum.From(lightViewProj);
+        }
 
         I.opaque.clear();
         I.transparent.clear();
+        I.casters.clear();
         I.instances.clear();
         for (MeshRenderer* r : MeshRenderer::allRenderers()) {
             Mesh* mesh = r->mesh.get();
@@ -568,27 +559,68 @@ void Renderer::Render() {
             const Vector3 pos = t.position();
             const Quaternion rot = t.rotation();
             const Vector3 scale = t.lossyScale();
+            const float sMax = MaxAbs(scale);
             const Vector3 centre = pos + rot * Vector3::Scale(mesh->boundsCenter(), scale);
-            if (!frustum.Visible(centre, mesh->boundsRadius() * MaxAbs(scale))) {
+            const float radius = mesh->boundsRadius() * sMax;
+            const float dist = Vector3::Distance(centre, camPos);
+            const bool seen = dist - radius < fogCull && frustum.Visible(centre, radius);
+            const bool casts =
+                shadowsOn && r->castShadows && !mat->transparent && lightFrustum.Visible(centre, radius);
+            if (seen)
+                ++m_stats.meshesDrawn;
+            else
                 ++m_stats.meshesCulled;
-                continue;
-            }
+            if (!seen && !casts) continue;
             I.instances.emplace_back();
             FillInstance(I.instances.back(), pos, rot, scale);
-            DrawItem item{mesh, mat, Vector3::Distance(centre, camPos),
-                          static_cast<uint32_t>(I.instances.size() - 1)};
-            (mat->transparent ? I.transparent : I.opaque).push_back(item);
+            const auto inst = static_cast<uint32_t>(I.instances.size() - 1);
+            auto& list = mat->transparent ? I.transparent : I.opaque;
+            const auto& chunks = mesh->chunks();
+            if (chunks.empty()) {
+                if (seen) list.push_back({mesh, mat, dist, inst});
+                if (casts) I.casters.push_back({mesh, mat, dist, inst});
+                continue;
+            }
+            // A large mesh: the runs of its parts that are in view (and in the sun's box).
+            auto addRuns = [&](std::vector<DrawItem>& out, const Frustum& f, bool view) {
+                uint32_t runFirst = 0, runEnd = 0;
+                for (const Mesh::Chunk& c : chunks) {
+                    const Vector3 cc = pos + rot * Vector3::Scale(c.center, scale);
+                    const float cr = c.radius * sMax;
+                    bool in = f.Visible(cc, cr);
+                    if (view) in = in && Vector3::Distance(cc, camPos) - cr < fogCull;
+                    if (!in) {
+                        if (view) ++m_stats.chunksCulled;
+                        continue;
+                    }
+                    if (runEnd != c.firstIndex || runEnd == 0) {
+                        if (runEnd > runFirst)
+                            out.push_back({mesh, mat, dist, inst, runFirst, runEnd - runFirst});
+                        runFirst = c.firstIndex;
+                    }
+                    runEnd = c.firstIndex + c.indexCount;
+                }
+                if (runEnd > runFirst) out.push_back({mesh, mat, dist, inst, runFirst, runEnd - runFirst});
+            };
+            if (seen) addRuns(list, frustum, true);
+            if (casts) addRuns(I.casters, lightFrustum, false);
         }
-        std::sort(I.opaque.begin(), I.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-            return a.material != b.material ? a.material < b.material : a.mesh < b.mesh;
+        auto byState = [](const DrawItem& a, const DrawItem& b) {
+            if (a.material != b.material) return a.material < b.material;
+            if (a.mesh != b.mesh) return a.mesh < b.mesh;
+            return a.firstIndex < b.firstIndex;
+        };
+        std::sort(I.opaque.begin(), I.opaque.end(), byState);
+        std::sort(I.casters.begin(), I.casters.end(), [](const DrawItem& a, const DrawItem& b) {
+            return a.mesh != b.mesh ? a.mesh < b.mesh : a.firstIndex < b.firstIndex;
         });
         std::sort(I.transparent.begin(), I.transparent.end(),
                   [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
 
         // Instances in draw order, so each batch is one contiguous run.
-        I.batchData.resize(I.instances.size());
+        I.batchData.resize(I.opaque.size() + I.transparent.size() + I.casters.size());
         size_t k = 0;
-        for (auto* list : {&I.opaque, &I.transparent})
+        for (auto* list : {&I.opaque, &I.transparent, &I.casters})
             for (auto& it : *list) {
                 I.batchData[k] = I.instances[it.instance];
                 it.instance = static_cast<uint32_t>(k++);
@@ -602,41 +634,156 @@ void Renderer::Render() {
         }
         if (bytes) gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), I.batchData.data());
 
+        // Draws a sorted list: runs of one mesh and material (whole meshes) in one instanced draw.
+        auto drawItems = [&](std::vector<DrawItem>& list, bool merge, bool bindMaterials) {
+            const Material* boundMat = nullptr;
+            for (size_t i = 0; i < list.size();) {
+                size_t j = i + 1;
+                if (merge && list[i].indexCount == 0)
+                    while (j < list.size() && list[j].mesh == list[i].mesh && list[j].indexCount == 0 &&
+                           (!bindMaterials || list[j].material == list[i].material))
+                        ++j;
+                Mesh& mesh = *list[i].mesh;
+                const Material& mat = *list[i].material;
+                if (!I.UploadMesh(mesh)) {
+                    i = j;
+                    continue;
+                }
+                if (bindMaterials && &mat != boundMat) {
+                    boundMat = &mat;
+                    gl::Uniform4f(I.uColor, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
+                    gl::Uniform3f(I.uEmission, mat.emissionColor.r, mat.emissionColor.g, mat.emissionColor.b);
+                    gl::Uniform1i(I.uUnlit, mat.unlit ? 1 : 0);
+                    gl::Uniform4f(I.uUVTransform, mat.mainTextureScale.x, mat.mainTextureScale.y,
+                                  mat.mainTextureOffset.x, mat.mainTextureOffset.y);
+                    gl::BindTexture(GL_TEXTURE_2D, I.TextureId(mat.mainTexture.get()));
+                    if (mat.doubleSided)
+                        gl::Disable(GL_CULL_FACE);
+                    else
+                        gl::Enable(GL_CULL_FACE);
+                }
+                // A run past the mesh's indices (its data changed since the chunks were cut) is skipped.
+                const uint32_t total = mesh.gpu().indexCount;
+                const DrawItem& it = list[i];
+                const uint32_t first = it.indexCount ? it.firstIndex : 0;
+                const uint32_t count = it.indexCount ? it.indexCount : total;
+                if (first > total || count > total - first) {
+                    i = j;
+                    continue;
+                }
+                gl::BindVertexArray(mesh.gpu().vao);
+                I.BindInstances(it.instance);
+                const auto instances = static_cast<GLsizei>(j - i);
+                gl::DrawElementsInstanced(
+                    GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                    reinterpret_cast<void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t)), instances);
+                ++m_stats.drawCalls;
+                ++m_stats.batches;
+                if (bindMaterials) {
+                    m_stats.triangles += static_cast<uint64_t>(count / 3) * instances;
+                } else {
+                    m_stats.shadowCasters += instances;
+                }
+                i = j;
+            }
+        };
+
+        // ---- the sun's shadow map ----
+        const int shadowSize = shadowsOn ? gs.shadowMapSize : 1;
+        if (shadowsOn && glr::Resize(I.shadowMap, shadowSize)) {
+            gl::BindFramebuffer(GL_FRAMEBUFFER, I.shadowMap.fbo);
+            gl::Viewport(0, 0, shadowSize, shadowSize);
+            gl::Disable(GL_SCISSOR_TEST);
+            gl::Disable(GL_BLEND);
+            gl::DepthMask(GL_TRUE);
+            gl::Enable(GL_DEPTH_TEST);
+            gl::DepthFunc(GL_LEQUAL);
+            gl::Clear(GL_DEPTH_BUFFER_BIT);
+            gl::Disable(GL_CULL_FACE); // open meshes (a deck seen from below) cast too
+            gl::Enable(GL_POLYGON_OFFSET_FILL);
+            gl::PolygonOffset(1.5f, 2.0f);
+            gl::UseProgram(I.shadow.id);
+            gl::UniformMatrix4fv(I.uShadowViewProj, 1, GL_FALSE, lightViewProj.m);
+            drawItems(I.casters, true, false);
+            gl::Disable(GL_POLYGON_OFFSET_FILL);
+            gl::BindVertexArray(0);
+        }
+
+        // ---- the scene ----
+        gl::BindFramebuffer(GL_FRAMEBUFFER, msaa ? I.multisample.fbo : post ? I.scene.fbo : 0);
+        gl::Viewport(0, 0, W, H);
+        gl::Disable(GL_SCISSOR_TEST);
+        gl::DepthMask(GL_TRUE);
+        gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        const Color clear =
+            cam->clearFlags == CameraClearFlags::SolidColor ? cam->backgroundColor : rs.skyColor;
+        gl::ClearColor(clear.r, clear.g, clear.b, 1.0f);
+        gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+        // Sky uniforms are shared by the meshes' fog and the sky pass.
+        Vector3 sunTo;
+        Color sunCol = Color::black();
+        float sunOn = 0;
+        if (sunLight) {
+            sunTo = -sunLight->transform().forward().normalized();
+            const float in = std::clamp(sunLight->intensity, 0.0f, 2.0f);
+            sunCol = Color(sunLight->color.r * in, sunLight->color.g * in, sunLight->color.b * in);
+            sunOn = 1;
+        }
+        auto skyUniforms = [&](const glr::Program& p) {
+            gl::Uniform3f(p.Loc("uSkyZenith"), rs.skyColor.r, rs.skyColor.g, rs.skyColor.b);
+            gl::Uniform3f(p.Loc("uSkyHorizon"), rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
+            gl::Uniform4f(p.Loc("uSunDir"), sunTo.x, sunTo.y, sunTo.z, sunOn);
+            gl::Uniform3f(p.Loc("uSunColor"), sunCol.r, sunCol.g, sunCol.b);
+        };
+
         // Frame uniforms.
         gl::UseProgram(I.mesh.id);
+        skyUniforms(I.mesh);
         gl::UniformMatrix4fv(I.uViewProj, 1, GL_FALSE, viewProj.m);
         gl::Uniform3f(I.uAmbient, rs.ambientLight.r, rs.ambientLight.g, rs.ambientLight.b);
         gl::Uniform3f(I.uCamPos, camPos.x, camPos.y, camPos.z);
         gl::Uniform1i(I.uTex, 0);
+        gl::Uniform1i(I.uShadow, 1);
+        gl::ActiveTexture(GL_TEXTURE1);
+        gl::BindTexture(GL_TEXTURE_2D, I.shadowMap.depth);
+        gl::ActiveTexture(GL_TEXTURE0);
+        gl::UniformMatrix4fv(I.uLightViewProj, 1, GL_FALSE, lightViewProj.m);
+        gl::Uniform4f(I.uShadowParams, shadowsOn ? 1.0f : 0.0f, 1.0f / static_cast<float>(shadowSize),
+                      std::clamp(rs.shadowStrength, 0.0f, 1.0f), static_cast<float>(gs.shadowTaps));
         float dirDir[Light::kMaxDirectional * 4] = {}, dirCol[Light::kMaxDirectional * 4] = {};
         float ptPos[Light::kMaxPoint * 4] = {}, ptCol[Light::kMaxPoint * 4] = {};
         int nDir = 0, nPoint = 0;
-        // Nearest point lights, chosen without allocating.
+        // Nearest point lights, chosen without allocating; the sun first among directional lights
+        // (it casts the shadow).
         const Light* points[Light::kMaxPoint];
         float pointDist[Light::kMaxPoint];
+        auto addDirectional = [&](const Light* l) {
+            const float in = std::max(l->intensity, 0.0f);
+            Vector3 d = l->transform().forward();
+            float* p = dirDir + nDir * 4;
+            p[0] = d.x, p[1] = d.y, p[2] = d.z;
+            float* c = dirCol + nDir * 4;
+            c[0] = l->color.r * in, c[1] = l->color.g * in, c[2] = l->color.b * in;
+            ++nDir;
+        };
+        if (sunLight) addDirectional(sunLight);
         for (const Light* l : Light::allLights()) {
-            float in = std::max(l->intensity, 0.0f);
             if (l->type == LightType::Directional) {
-                if (nDir == Light::kMaxDirectional) continue;
-                Vector3 d = l->transform().forward();
-                float* p = dirDir + nDir * 4;
-                p[0] = d.x, p[1] = d.y, p[2] = d.z;
-                float* c = dirCol + nDir * 4;
-                c[0] = l->color.r * in, c[1] = l->color.g * in, c[2] = l->color.b * in;
-                ++nDir;
-            } else {
-                float dist = Vector3::Distance(l->transform().position(), camPos) - l->range;
-                int slot = nPoint < Light::kMaxPoint ? nPoint++ : -1;
-                if (slot < 0) {
-                    int worst = 0;
-                    for (int i = 1; i < Light::kMaxPoint; ++i)
-                        if (pointDist[i] > pointDist[worst]) worst = i;
-                    if (pointDist[worst] <= dist) continue;
-                    slot = worst;
-                }
-                points[slot] = l;
-                pointDist[slot] = dist;
+                if (l != sunLight && nDir < Light::kMaxDirectional) addDirectional(l);
+                continue;
             }
+            float dist = Vector3::Distance(l->transform().position(), camPos) - l->range;
+            int slot = nPoint < Light::kMaxPoint ? nPoint++ : -1;
+            if (slot < 0) {
+                int worst = 0;
+                for (int i = 1; i < Light::kMaxPoint; ++i)
+                    if (pointDist[i] > pointDist[worst]) worst = i;
+                if (pointDist[worst] <= dist) continue;
+                slot = worst;
+            }
+            points[slot] = l;
+            pointDist[slot] = dist;
         }
         for (int i = 0; i < nPoint; ++i) {
             const Light* l = points[i];
@@ -659,151 +806,78 @@ void Renderer::Render() {
         }
         const float fogRange = std::max(rs.fogEndDistance - rs.fogStartDistance, 1e-3f);
         gl::Uniform4f(I.uFog, rs.fogStartDistance, 1.0f / fogRange, rs.fog ? 1.0f : 0.0f, 0.0f);
-        gl::Uniform3f(I.uFogColor, rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
 
         gl::Enable(GL_DEPTH_TEST);
         gl::DepthFunc(GL_LEQUAL);
         gl::FrontFace(GL_CW); // our fronts: Cross(b - a, c - a) toward the viewer, clockwise on screen
         gl::CullFace(GL_BACK);
         gl::ActiveTexture(GL_TEXTURE0);
-
-        auto drawList = [&](std::vector<DrawItem>& list, bool merge) {
-            const Material* boundMat = nullptr;
-            for (size_t i = 0; i < list.size();) {
-                size_t j = i + 1;
-                if (merge)
-                    while (j < list.size() && list[j].mesh == list[i].mesh &&
-                           list[j].material == list[i].material)
-                        ++j;
-                Mesh& mesh = *list[i].mesh;
-                const Material& mat = *list[i].material;
-                if (!I.UploadMesh(mesh)) {
-                    i = j;
-                    continue;
-                }
-                if (&mat != boundMat) {
-                    boundMat = &mat;
-                    gl::Uniform4f(I.uColor, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
-                    gl::Uniform3f(I.uEmission, mat.emissionColor.r, mat.emissionColor.g, mat.emissionColor.b);
-                    gl::Uniform1i(I.uUnlit, mat.unlit ? 1 : 0);
-                    gl::Uniform4f(I.uUVTransform, mat.mainTextureScale.x, mat.mainTextureScale.y,
-                                  mat.mainTextureOffset.x, mat.mainTextureOffset.y);
-                    gl::BindTexture(GL_TEXTURE_2D, I.TextureId(mat.mainTexture.get()));
-                    if (mat.doubleSided)
-                        gl::Disable(GL_CULL_FACE);
-                    else
-                        gl::Enable(GL_CULL_FACE);
-                }
-                gl::BindVertexArray(mesh.gpu().vao);
-                I.BindInstances(list[i].instance);
-                const auto count = static_cast<GLsizei>(j - i);
-                gl::DrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(mesh.gpu().indexCount),
-                                          GL_UNSIGNED_INT, nullptr, count);
-                ++m_stats.drawCalls;
-                ++m_stats.batches;
-                m_stats.meshesDrawn += count;
-                m_stats.triangles += static_cast<uint64_t>(mesh.gpu().indexCount / 3) * count;
-                i = j;
-            }
-        };
         gl::Disable(GL_BLEND);
-        drawList(I.opaque, true);
+        drawItems(I.opaque, true, true);
+
+        // The sky where nothing was drawn (a camera clearing to a solid colour keeps it).
+        if (cam->clearFlags == CameraClearFlags::Skybox) {
+            if (!I.clouds) I.clouds = MakeCloudTexture();
+            gl::DepthMask(GL_FALSE);
+            gl::Disable(GL_CULL_FACE);
+            gl::UseProgram(I.sky.id);
+            skyUniforms(I.sky);
+            const Transform& ct = cam->transform();
+            const float tanV = std::tan(std::clamp(cam->fieldOfView, 1.0f, 179.0f) * kDeg2Rad * 0.5f);
+            const float tanH = tanV * cam->effectiveAspect();
+            const Vector3 r = ct.right() * tanH, u = ct.up() * tanV, f = ct.forward();
+            gl::Uniform3f(I.sky.Loc("uCamRight"), r.x, r.y, r.z);
+            gl::Uniform3f(I.sky.Loc("uCamUp"), u.x, u.y, u.z);
+            gl::Uniform3f(I.sky.Loc("uCamForward"), f.x, f.y, f.z);
+            gl::Uniform1i(I.sky.Loc("uClouds"), 0);
+            gl::BindTexture(GL_TEXTURE_2D, I.TextureId(I.clouds.get()));
+            const float drift = std::fmod(Time::realtimeSinceStartup() * 0.004f, 1.0f);
+            gl::Uniform4f(I.sky.Loc("uCloudParams"), std::clamp(rs.cloudCover, 0.0f, 1.0f), drift,
+                          drift * 0.37f, std::clamp(rs.sunSize, 0.0f, 8.0f));
+            gl::BindVertexArray(I.emptyVao);
+            gl::DrawArrays(GL_TRIANGLES, 0, 3);
+            ++m_stats.drawCalls;
+            gl::DepthMask(GL_TRUE);
+            gl::UseProgram(I.mesh.id);
+        }
+
         if (!I.transparent.empty()) {
             gl::Enable(GL_BLEND);
             gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             gl::DepthMask(GL_FALSE);
-            drawList(I.transparent, false);
+            drawItems(I.transparent, false, true);
             gl::DepthMask(GL_TRUE);
         }
         gl::BindVertexArray(0);
-    }
-
-    // ---- post effects ----
-    if (usePost) {
-        gl::Disable(GL_DEPTH_TEST);
-        gl::Disable(GL_CULL_FACE);
-        gl::Disable(GL_BLEND);
-        gl::BindVertexArray(I.emptyVao);
-        const int qw = std::max(W / 4, 1), qh = std::max(H / 4, 1);
-        auto pass = [&](Target& dst, const Program& prog) {
-            gl::BindFramebuffer(GL_FRAMEBUFFER, dst.fbo);
-            gl::Viewport(0, 0, dst.w, dst.h);
-            gl::UseProgram(prog.id);
-        };
-        auto draw = [&] {
-            gl::DrawArrays(GL_TRIANGLES, 0, 3);
-            ++m_stats.drawCalls;
-            ++m_stats.postPasses;
-        };
-        auto bindTex = [&](int unit, GLuint tex) {
-            gl::ActiveTexture(GL_TEXTURE0 + unit);
-            gl::BindTexture(GL_TEXTURE_2D, tex);
-        };
-        if (bloom) {
-            Resize(I.bloomA, qw, qh, false);
-            Resize(I.bloomB, qw, qh, false);
-            pass(I.bloomA, I.bright);
-            bindTex(0, I.scene.color);
-            gl::Uniform1i(I.bright.Loc("uTex"), 0);
-            gl::Uniform2f(I.bright.Loc("uTexel"), 1.0f / W, 1.0f / H);
-            gl::Uniform1f(I.bright.Loc("uThreshold"), std::clamp(bloom->threshold, 0.0f, 0.99f));
-            draw();
-            const float spread = std::clamp(bloom->blurSize, 0.5f, 4.0f);
-            for (int it = 0; it < std::clamp(bloom->iterations, 1, 4); ++it) {
-                pass(I.bloomB, I.blur);
-                bindTex(0, I.bloomA.color);
-                gl::Uniform1i(I.blur.Loc("uTex"), 0);
-                gl::Uniform2f(I.blur.Loc("uStep"), spread / qw, 0.0f);
-                draw();
-                pass(I.bloomA, I.blur);
-                bindTex(0, I.bloomB.color);
-                gl::Uniform2f(I.blur.Loc("uStep"), 0.0f, spread / qh);
-                draw();
-            }
-        }
-        if (shafts) {
-            Resize(I.shaftA, qw, qh, false);
-            Resize(I.shaftB, qw, qh, false);
-            pass(I.shaftA, I.shaftMask);
-            bindTex(0, I.scene.color);
-            bindTex(1, I.scene.depth);
-            gl::Uniform1i(I.shaftMask.Loc("uTex"), 0);
-            gl::Uniform1i(I.shaftMask.Loc("uDepth"), 1);
-            gl::Uniform2f(I.shaftMask.Loc("uSun"), sunUV.x, sunUV.y);
-            gl::Uniform1f(I.shaftMask.Loc("uAspect"), static_cast<float>(W) / H);
-            gl::Uniform1f(I.shaftMask.Loc("uRadius"), std::max(shafts->maxRadius, 0.01f));
-            draw();
-            const float len = std::clamp(shafts->sunShaftBlurRadius, 0.0f, 1.0f);
-            Target* src = &I.shaftA;
-            Target* dst = &I.shaftB;
-            for (float f : {1.0f, 0.35f, 0.12f}) {
-                pass(*dst, I.shaftBlur);
-                bindTex(0, src->color);
-                gl::Uniform1i(I.shaftBlur.Loc("uTex"), 0);
-                gl::Uniform2f(I.shaftBlur.Loc("uSun"), sunUV.x, sunUV.y);
-                gl::Uniform1f(I.shaftBlur.Loc("uLength"), len * f);
-                draw();
-                std::swap(src, dst);
-            }
-            if (src != &I.shaftA) std::swap(I.shaftA, I.shaftB); // result in shaftA
-        }
+    } else {
         gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
         gl::Viewport(0, 0, W, H);
-        gl::UseProgram(I.composite.id);
-        bindTex(0, I.scene.color);
-        bindTex(1, bloom ? I.bloomA.color : I.whiteTex);
-        bindTex(2, shafts ? I.shaftA.color : I.whiteTex);
-        gl::Uniform1i(I.composite.Loc("uScene"), 0);
-        gl::Uniform1i(I.composite.Loc("uBloom"), 1);
-        gl::Uniform1i(I.composite.Loc("uShafts"), 2);
-        gl::Uniform1f(I.composite.Loc("uBloomIntensity"),
-                      bloom ? std::clamp(bloom->intensity, 0.0f, 4.0f) : 0.0f);
-        const float si = shafts ? std::clamp(shafts->sunShaftIntensity, 0.0f, 4.0f) : 0.0f;
-        const Color sc = shafts ? shafts->sunColor : Color::black();
-        gl::Uniform3f(I.composite.Loc("uShaftColor"), sc.r * si, sc.g * si, sc.b * si);
-        draw();
-        gl::ActiveTexture(GL_TEXTURE0);
-        gl::BindVertexArray(0);
+        gl::Disable(GL_SCISSOR_TEST);
+        gl::DepthMask(GL_TRUE);
+        gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        gl::ClearColor(0, 0, 0, 1);
+        gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    // ---- resolve and post effects ----
+    if (msaa) {
+        gl::BindFramebuffer(GL_READ_FRAMEBUFFER, I.multisample.fbo);
+        gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, post ? I.scene.fbo : 0);
+        gl::BlitFramebuffer(0, 0, W, H, 0, 0, W, H, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        if (post && shafts) gl::BlitFramebuffer(0, 0, W, H, 0, 0, W, H, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    if (post) {
+        PostInput in;
+        in.sceneColor = I.scene.color;
+        in.sceneDepth = I.scene.depth;
+        in.width = W;
+        in.height = H;
+        in.bloom = bloom;
+        in.shafts = shafts;
+        in.sunUV = sunUV;
+        in.fxaa = fxaa;
+        I.post.Apply(in, m_stats);
     }
 
     // ---- screen-space list ----
@@ -879,19 +953,8 @@ void Renderer::Render() {
         gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
         gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
         gl::ReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, I.readback.data());
-        std::vector<uint8_t> flipped(I.readback.size());
-        const size_t row = static_cast<size_t>(W) * 4;
-        for (int y = 0; y < H; ++y)
-            std::copy_n(&I.readback[static_cast<size_t>(H - 1 - y) * row], row,
-                        &flipped[static_cast<size_t>(y) * row]);
-        for (size_t i = 3; i < flipped.size(); i += 4)
-            flipped[i] = 255;
-        Texture2D img;
         std::string error;
-        bool ok = W <= Texture2D::kMaxSize && H <= Texture2D::kMaxSize && img.SetPixels(W, H, flipped);
-        if (!ok) error = "frame larger than an image may be";
-        ok = ok && WriteFileAtomically(shot.path, img.EncodeToPNG(), error);
-        if (ok) {
+        if (WriteScreenshotPng(shot.path, W, H, I.readback, error)) {
             Log::Info("Screenshot: frame " + std::to_string(Time::frameCount()) + " (" + std::to_string(W) +
                       "x" + std::to_string(H) + ") written to " + shot.path);
             m_rt.Quit(0);

@@ -1,20 +1,42 @@
 #pragma once
 // Renderer: draws the frame in window runs (frame step 8); headless runs have none and draw nothing.
 //
-// Order of a frame: the camera with the highest depth among enabled cameras renders the scene
-// (opaque meshes batched by mesh and material into instanced draws, then transparent ones far to near);
-// if its object carries an enabled Bloom or SunShafts the scene goes through an offscreen target and
-// the effects, otherwise straight to the screen; then the screen-space list (DrawList2D: UI, overlays)
-// is drawn on top; then a requested screenshot is read back; then the frame is presented.
+// Order of a frame: the camera with the highest depth among enabled cameras renders the scene.
+//  1. Every renderer (and each part of a large mesh, see Mesh::Chunk) outside the view is left out.
+//  2. The sun's shadow map: the shadow casters near the camera drawn from the brightest directional
+//     light into a depth texture fitted round the first `RenderSettings::shadowDistance` metres of the
+//     view, its origin snapped to whole texels so shadows stand still while the camera moves.
+//  3. Opaque meshes batched by mesh and material into instanced draws; then the sky (gradient, sun,
+//     clouds) where nothing was drawn; then transparent meshes far to near.
+//  4. With FXAA, Bloom or SunShafts the scene goes through an offscreen target and the post passes
+//     (PostEffects); with MSAA it is drawn multisampled and resolved; otherwise straight to the screen.
+//  5. The screen-space list (DrawList2D: UI, overlays) on top; a requested screenshot is read back;
+//     the frame is presented.
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "platform/core/Fields.h"
 #include "platform/core/Runtime.h"
 
 namespace eng {
 
 class Window;
+
+enum class AntiAliasing { None, Fxaa, Msaa };
+template <>
+struct EnumNames<AntiAliasing> {
+    static constexpr const char* names[] = {"None", "Fxaa", "Msaa"};
+};
+
+/// The player's graphics options (they apply from the next frame).
+struct GraphicsSettings {
+    AntiAliasing antiAliasing = AntiAliasing::Fxaa; ///< FXAA: one cheap pass; MSAA: cheap on tiled GPUs
+    int msaaSamples = 4;                            ///< 2..8, with Msaa
+    bool shadows = true;                            ///< the sun's shadow map
+    int shadowMapSize = 2048;                       ///< texels a side, 512..4096
+    int shadowTaps = 4;                             ///< filtered taps per pixel: 1 or 4
+};
 
 struct RenderStats {
     int drawCalls = 0;      ///< GL draw calls of the last frame (3D + 2D + post)
@@ -22,7 +44,9 @@ struct RenderStats {
     int meshesDrawn = 0;    ///< renderers drawn (after culling)
     int meshesCulled = 0;   ///< renderers outside the view
     uint64_t triangles = 0; ///< triangles submitted
-    int postPasses = 0;     ///< full-screen passes of the post effects (0 with effects off)
+    int postPasses = 0;     ///< full-screen passes of the post effects (0 with effects and FXAA off)
+    int chunksCulled = 0;   ///< parts of large meshes outside the view
+    int shadowCasters = 0;  ///< draws into the shadow map
 };
 
 class Renderer : public Subsystem {
@@ -39,6 +63,9 @@ class Renderer : public Subsystem {
     /// written or no frame can be drawn. May be called before the run starts.
     static void RequestScreenshot(const std::string& path, int64_t frameNumber);
     static bool screenshotPending();
+    /// The graphics options in force (shared by every run of the process).
+    static const GraphicsSettings& graphics();
+    static void SetGraphics(const GraphicsSettings& g);
 
     const RenderStats& stats() const { return m_stats; }
     bool ok() const { return m_impl != nullptr; }

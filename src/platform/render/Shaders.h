@@ -1,7 +1,8 @@
 #pragma once
 // Shader bodies of the renderer. They start after the version line (gl::VersionLine) and keep to the
 // GLSL that both "#version 330 core" and "#version 300 es" accept: explicit attribute locations, one
-// fragment output at location 0, texture(), loops with uniform bounds, no derivatives.
+// fragment output at location 0, texture(), loops with uniform bounds, no derivatives, and an explicit
+// precision on shadow samplers.
 namespace eng::shaders {
 
 inline constexpr const char* kCommonFragmentHeader = "precision highp float;\nprecision highp int;\n";
@@ -33,33 +34,78 @@ void main() {
 }
 )";
 
+// The sky's colour by view direction (gradient from the horizon, which is the fog colour, to the
+// zenith, and the glow around the sun). Shared by the sky pass and the fog of meshes, so a far
+// surface fades into exactly the sky behind it.
+inline constexpr const char* kSkyFunctions = R"(
+uniform vec3 uSkyZenith;
+uniform vec3 uSkyHorizon;
+uniform vec4 uSunDir; // xyz toward the sun (unit), w: 1 with a sun, 0 without
+uniform vec3 uSunColor;
+vec3 SkyGradient(vec3 d) {
+    float h = d.y;
+    vec3 c = mix(uSkyHorizon, uSkyZenith, sqrt(clamp(h, 0.0, 1.0)));
+    c = mix(c, uSkyHorizon * 0.88, clamp(-h * 3.0, 0.0, 1.0));
+    float s = max(dot(d, uSunDir.xyz), 0.0) * uSunDir.w;
+    return c + uSunColor * (pow(s, 10.0) * 0.3);
+}
+)";
+
 inline constexpr const char* kMeshFragment = R"(
 in vec3 vWorldPos;
 in vec3 vNormal;
 in vec2 vUV;
 uniform sampler2D uTex;
+uniform highp sampler2DShadow uShadow;
+uniform mat4 uLightViewProj;
+uniform vec4 uShadowParams; // on (0/1), texel size, strength 0..1, taps (1 or 4)
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform int uUnlit;
 uniform vec3 uAmbient;
 uniform vec3 uCamPos;
 uniform int uDirCount;
-uniform vec4 uDirDir[2];   // direction the light travels
+uniform vec4 uDirDir[2];   // direction the light travels; light 0 casts the shadow
 uniform vec4 uDirColor[2]; // colour * intensity
 uniform int uPointCount;
 uniform vec4 uPointPos[8]; // xyz, w = range
 uniform vec4 uPointColor[8];
 uniform vec4 uFog; // start, 1 / (end - start), on (0/1), 0
-uniform vec3 uFogColor;
 layout(location = 0) out vec4 fragColor;
+
+float SunVisibility(vec3 n) {
+    if (uShadowParams.x < 0.5) return 1.0;
+    float texel = uShadowParams.y;
+    // Normal offset: a receiver samples a little off its surface, so it never shadows itself.
+    vec4 ls = uLightViewProj * vec4(vWorldPos + n * 0.08, 1.0);
+    vec3 p = ls.xyz * 0.5 + 0.5;
+    vec2 edge = abs(ls.xy);
+    float fade = clamp((max(edge.x, edge.y) - 0.85) / 0.15, 0.0, 1.0);
+    if (fade >= 1.0 || p.z >= 1.0) return 1.0;
+    float lit;
+    if (uShadowParams.w > 1.5) {
+        lit = texture(uShadow, vec3(p.xy + vec2(-0.5, -0.5) * texel, p.z));
+        lit += texture(uShadow, vec3(p.xy + vec2(0.5, -0.5) * texel, p.z));
+        lit += texture(uShadow, vec3(p.xy + vec2(-0.5, 0.5) * texel, p.z));
+        lit += texture(uShadow, vec3(p.xy + vec2(0.5, 0.5) * texel, p.z));
+        lit *= 0.25;
+    } else {
+        lit = texture(uShadow, p);
+    }
+    return mix(1.0 - uShadowParams.z * (1.0 - lit), 1.0, fade);
+}
+
 void main() {
     vec4 base = texture(uTex, vUV) * uColor;
     vec3 c = base.rgb;
     if (uUnlit == 0) {
         vec3 n = normalize(vNormal);
         vec3 light = uAmbient;
-        for (int i = 0; i < uDirCount; ++i)
-            light += uDirColor[i].rgb * max(dot(n, -uDirDir[i].xyz), 0.0);
+        for (int i = 0; i < uDirCount; ++i) {
+            float k = max(dot(n, -uDirDir[i].xyz), 0.0);
+            if (i == 0 && k > 0.0) k *= SunVisibility(n);
+            light += uDirColor[i].rgb * k;
+        }
         for (int i = 0; i < uPointCount; ++i) {
             vec3 d = uPointPos[i].xyz - vWorldPos;
             float dist = length(d);
@@ -70,10 +116,65 @@ void main() {
     }
     c += uEmission;
     if (uFog.z > 0.5) {
-        float f = clamp((length(vWorldPos - uCamPos) - uFog.x) * uFog.y, 0.0, 1.0);
-        c = mix(c, uFogColor, f);
+        vec3 toFrag = vWorldPos - uCamPos;
+        float dist = length(toFrag);
+        float f = clamp((dist - uFog.x) * uFog.y, 0.0, 1.0);
+        c = mix(c, SkyGradient(toFrag / max(dist, 1e-4)), f);
     }
     fragColor = vec4(c, base.a);
+}
+)";
+
+// ---- depth of shadow casters from the sun, instanced like the meshes ----
+inline constexpr const char* kShadowVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec4 aM0;
+layout(location = 4) in vec4 aM1;
+layout(location = 5) in vec4 aM2;
+layout(location = 6) in vec4 aM3;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * (mat4(aM0, aM1, aM2, aM3) * vec4(aPos, 1.0)); }
+)";
+
+inline constexpr const char* kShadowFragment = R"(
+layout(location = 0) out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+// ---- the sky: a full-screen triangle at the far plane, drawn after the opaque meshes so only the
+// pixels nothing covered are shaded ----
+inline constexpr const char* kSkyVertex = R"(
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vNdc = p * 2.0 - 1.0;
+    gl_Position = vec4(vNdc, 1.0, 1.0);
+}
+)";
+
+inline constexpr const char* kSkyFragment = R"(
+in vec2 vNdc;
+uniform vec3 uCamRight;   // camera right * tan(fov / 2) * aspect
+uniform vec3 uCamUp;      // camera up * tan(fov / 2)
+uniform vec3 uCamForward;
+uniform sampler2D uClouds;
+uniform vec4 uCloudParams; // cover 0..1, drift x, drift y, sun disc size (0: none)
+layout(location = 0) out vec4 fragColor;
+void main() {
+    vec3 d = normalize(uCamForward + uCamRight * vNdc.x + uCamUp * vNdc.y);
+    vec3 c = SkyGradient(d);
+    float s = max(dot(d, uSunDir.xyz), 0.0) * uSunDir.w;
+    float disc = 1.0 - 0.00012 * uCloudParams.w * uCloudParams.w;
+    if (uCloudParams.w > 0.0) c += uSunColor * smoothstep(disc, mix(disc, 1.0, 0.35), s) * 1.2;
+    if (uCloudParams.x > 0.0 && d.y > 0.0) {
+        vec2 p = d.xz / (d.y + 0.1) * 0.09 + uCloudParams.yz;
+        float n = texture(uClouds, p).r * 0.62 + texture(uClouds, p * 2.9 + vec2(0.37, 0.61)).r * 0.38;
+        float cover = clamp(uCloudParams.x, 0.0, 1.0);
+        float k = smoothstep(1.0 - cover, 1.0 - cover + 0.22, n) * smoothstep(0.0, 0.2, d.y);
+        vec3 cloud = min(uSkyHorizon * 0.45 + uSunColor * 0.62, vec3(1.0)) * (0.82 + 0.18 * n);
+        c = mix(c, cloud, k * 0.92);
+    }
+    fragColor = vec4(c, 1.0);
 }
 )";
 
@@ -107,23 +208,6 @@ void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
     vUV = p;
     gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
-// Bright pass with a 4-tap box filter (downsampling).
-inline constexpr const char* kBrightFragment = R"(
-in vec2 vUV;
-uniform sampler2D uTex;
-uniform vec2 uTexel; // source texel size
-uniform float uThreshold;
-layout(location = 0) out vec4 fragColor;
-void main() {
-    vec3 c = texture(uTex, vUV + uTexel * vec2(-1.0, -1.0)).rgb + texture(uTex, vUV + uTexel * vec2(1.0, -1.0)).rgb +
-             texture(uTex, vUV + uTexel * vec2(-1.0, 1.0)).rgb + texture(uTex, vUV + uTexel * vec2(1.0, 1.0)).rgb;
-    c *= 0.25;
-    float b = max(c.r, max(c.g, c.b));
-    float k = max(b - uThreshold, 0.0) / max(1.0 - uThreshold, 1e-3);
-    fragColor = vec4(c * k, 1.0);
 }
 )";
 
@@ -184,18 +268,64 @@ void main() {
 }
 )";
 
+// Half-resolution bright pass / quarter-resolution downsample: 4 bilinear taps (a 4 × 4 texel box).
+// With uThreshold < 0 it only averages (the second step of the chain).
+inline constexpr const char* kBrightFragment = R"(
+in vec2 vUV;
+uniform sampler2D uTex;
+uniform vec2 uTexel; // source texel size
+uniform float uThreshold;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    vec3 c = texture(uTex, vUV + uTexel * vec2(-1.0, -1.0)).rgb + texture(uTex, vUV + uTexel * vec2(1.0, -1.0)).rgb +
+             texture(uTex, vUV + uTexel * vec2(-1.0, 1.0)).rgb + texture(uTex, vUV + uTexel * vec2(1.0, 1.0)).rgb;
+    c *= 0.25;
+    if (uThreshold >= 0.0) {
+        float b = max(c.r, max(c.g, c.b));
+        c *= max(b - uThreshold, 0.0) / max(1.0 - uThreshold, 1e-3);
+    }
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+// The last full-screen pass: the scene (through FXAA when asked) plus bloom and light shafts.
 inline constexpr const char* kCompositeFragment = R"(
 in vec2 vUV;
 uniform sampler2D uScene;
 uniform sampler2D uBloom;
 uniform sampler2D uShafts;
+uniform vec2 uTexel;            // scene texel size
+uniform int uFxaa;              // 1: smooth edges
 uniform float uBloomIntensity;  // 0: no bloom
 uniform vec3 uShaftColor;       // colour * intensity; 0: no shafts
 layout(location = 0) out vec4 fragColor;
+
+vec3 Fxaa(vec2 uv) {
+    const vec3 toLuma = vec3(0.299, 0.587, 0.114);
+    vec3 rgbM = texture(uScene, uv).rgb;
+    vec3 rgbNW = texture(uScene, uv + vec2(-1.0, -1.0) * uTexel).rgb;
+    vec3 rgbNE = texture(uScene, uv + vec2(1.0, -1.0) * uTexel).rgb;
+    vec3 rgbSW = texture(uScene, uv + vec2(-1.0, 1.0) * uTexel).rgb;
+    vec3 rgbSE = texture(uScene, uv + vec2(1.0, 1.0) * uTexel).rgb;
+    float lM = dot(rgbM, toLuma), lNW = dot(rgbNW, toLuma), lNE = dot(rgbNE, toLuma);
+    float lSW = dot(rgbSW, toLuma), lSE = dot(rgbSE, toLuma);
+    float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
+    float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
+    if (lMax - lMin < max(0.0312, lMax * 0.125)) return rgbM; // no edge here
+    vec2 dir = vec2(-((lNW + lNE) - (lSW + lSE)), (lNW + lSW) - (lNE + lSE));
+    float reduce = max((lNW + lNE + lSW + lSE) * 0.03125, 1.0 / 128.0);
+    float rcpMin = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+    dir = clamp(dir * rcpMin, vec2(-8.0), vec2(8.0)) * uTexel;
+    vec3 a = 0.5 * (texture(uScene, uv + dir * (1.0 / 3.0 - 0.5)).rgb + texture(uScene, uv + dir * (2.0 / 3.0 - 0.5)).rgb);
+    vec3 b = a * 0.5 + 0.25 * (texture(uScene, uv - dir * 0.5).rgb + texture(uScene, uv + dir * 0.5).rgb);
+    float lB = dot(b, toLuma);
+    return (lB < lMin || lB > lMax) ? a : b;
+}
+
 void main() {
-    vec3 c = texture(uScene, vUV).rgb;
-    c += texture(uBloom, vUV).rgb * uBloomIntensity;
-    c += texture(uShafts, vUV).rgb * uShaftColor;
+    vec3 c = uFxaa == 1 ? Fxaa(vUV) : texture(uScene, vUV).rgb;
+    if (uBloomIntensity > 0.0) c += texture(uBloom, vUV).rgb * uBloomIntensity;
+    if (uShaftColor.r + uShaftColor.g + uShaftColor.b > 0.0) c += texture(uShafts, vUV).rgb * uShaftColor;
     fragColor = vec4(c, 1.0);
 }
 )";

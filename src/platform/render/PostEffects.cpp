@@ -1,0 +1,140 @@
+#include "platform/render/PostEffects.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/render/Bloom.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Shaders.h"
+#include "platform/render/SunShafts.h"
+
+namespace eng {
+
+bool PostEffects::Init() {
+    using namespace shaders;
+    m_bright = glr::Link(kFullscreenVertex, kBrightFragment, "bright pass");
+    m_blur = glr::Link(kFullscreenVertex, kBlurFragment, "blur");
+    m_shaftMask = glr::Link(kFullscreenVertex, kShaftMaskFragment, "sun shaft mask");
+    m_shaftBlur = glr::Link(kFullscreenVertex, kShaftBlurFragment, "sun shaft blur");
+    m_composite = glr::Link(kFullscreenVertex, kCompositeFragment, "composite");
+    gl::GenVertexArrays(1, &m_vao);
+    gl::GenTextures(1, &m_black);
+    gl::BindTexture(GL_TEXTURE_2D, m_black);
+    const uint8_t black[4] = {0, 0, 0, 255};
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, black);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    return m_bright.id && m_blur.id && m_shaftMask.id && m_shaftBlur.id && m_composite.id;
+}
+
+void PostEffects::Release() {
+    for (glr::Program* p : {&m_bright, &m_blur, &m_shaftMask, &m_shaftBlur, &m_composite})
+        glr::Delete(*p);
+    for (glr::Target* t : {&m_half, &m_bloomA, &m_bloomB, &m_shaftA, &m_shaftB})
+        glr::Free(*t);
+    if (m_black) gl::DeleteTextures(1, &m_black);
+    if (m_vao) gl::DeleteVertexArrays(1, &m_vao);
+    m_black = m_vao = 0;
+}
+
+void PostEffects::Apply(const PostInput& in, RenderStats& stats) {
+    const int W = std::max(in.width, 1), H = std::max(in.height, 1);
+    gl::Disable(GL_DEPTH_TEST);
+    gl::Disable(GL_CULL_FACE);
+    gl::Disable(GL_BLEND);
+    gl::BindVertexArray(m_vao);
+    const int hw = std::max(W / 2, 1), hh = std::max(H / 2, 1);
+    const int qw = std::max(W / 4, 1), qh = std::max(H / 4, 1);
+    auto pass = [&](glr::Target& dst, const glr::Program& prog) {
+        gl::BindFramebuffer(GL_FRAMEBUFFER, dst.fbo);
+        gl::Viewport(0, 0, dst.w, dst.h);
+        gl::UseProgram(prog.id);
+    };
+    auto draw = [&] {
+        gl::DrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats.drawCalls;
+        ++stats.postPasses;
+    };
+    auto bindTex = [&](int unit, GLuint tex) {
+        gl::ActiveTexture(GL_TEXTURE0 + unit);
+        gl::BindTexture(GL_TEXTURE_2D, tex);
+    };
+    const Bloom* bloom = in.bloom;
+    const SunShafts* shafts = in.shafts;
+    if (bloom) {
+        glr::Resize(m_half, hw, hh, false);
+        glr::Resize(m_bloomA, qw, qh, false);
+        glr::Resize(m_bloomB, qw, qh, false);
+        // Bright parts at half size, then averaged down to a quarter.
+        pass(m_half, m_bright);
+        bindTex(0, in.sceneColor);
+        gl::Uniform1i(m_bright.Loc("uTex"), 0);
+        gl::Uniform2f(m_bright.Loc("uTexel"), 1.0f / W, 1.0f / H);
+        gl::Uniform1f(m_bright.Loc("uThreshold"), std::clamp(bloom->threshold, 0.0f, 0.99f));
+        draw();
+        pass(m_bloomA, m_bright);
+        bindTex(0, m_half.color);
+        gl::Uniform2f(m_bright.Loc("uTexel"), 1.0f / hw, 1.0f / hh);
+        gl::Uniform1f(m_bright.Loc("uThreshold"), -1.0f);
+        draw();
+        const float spread = std::clamp(bloom->blurSize, 0.5f, 4.0f);
+        for (int it = 0; it < std::clamp(bloom->iterations, 1, 4); ++it) {
+            pass(m_bloomB, m_blur);
+            bindTex(0, m_bloomA.color);
+            gl::Uniform1i(m_blur.Loc("uTex"), 0);
+            gl::Uniform2f(m_blur.Loc("uStep"), spread / qw, 0.0f);
+            draw();
+            pass(m_bloomA, m_blur);
+            bindTex(0, m_bloomB.color);
+            gl::Uniform2f(m_blur.Loc("uStep"), 0.0f, spread / qh);
+            draw();
+        }
+    }
+    if (shafts) {
+        glr::Resize(m_shaftA, qw, qh, false);
+        glr::Resize(m_shaftB, qw, qh, false);
+        pass(m_shaftA, m_shaftMask);
+        bindTex(0, in.sceneColor);
+        bindTex(1, in.sceneDepth);
+        gl::Uniform1i(m_shaftMask.Loc("uTex"), 0);
+        gl::Uniform1i(m_shaftMask.Loc("uDepth"), 1);
+        gl::Uniform2f(m_shaftMask.Loc("uSun"), in.sunUV.x, in.sunUV.y);
+        gl::Uniform1f(m_shaftMask.Loc("uAspect"), static_cast<float>(W) / H);
+        gl::Uniform1f(m_shaftMask.Loc("uRadius"), std::max(shafts->maxRadius, 0.01f));
+        draw();
+        const float len = std::clamp(shafts->sunShaftBlurRadius, 0.0f, 1.0f);
+        glr::Target* src = &m_shaftA;
+        glr::Target* dst = &m_shaftB;
+        for (float f : {1.0f, 0.35f, 0.12f}) {
+            pass(*dst, m_shaftBlur);
+            bindTex(0, src->color);
+            gl::Uniform1i(m_shaftBlur.Loc("uTex"), 0);
+            gl::Uniform2f(m_shaftBlur.Loc("uSun"), in.sunUV.x, in.sunUV.y);
+            gl::Uniform1f(m_shaftBlur.Loc("uLength"), len * f);
+            draw();
+            std::swap(src, dst);
+        }
+        if (src != &m_shaftA) std::swap(m_shaftA, m_shaftB); // result in m_shaftA
+    }
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl::Viewport(0, 0, W, H);
+    gl::UseProgram(m_composite.id);
+    bindTex(0, in.sceneColor);
+    bindTex(1, bloom ? m_bloomA.color : m_black);
+    bindTex(2, shafts ? m_shaftA.color : m_black);
+    gl::Uniform1i(m_composite.Loc("uScene"), 0);
+    gl::Uniform1i(m_composite.Loc("uBloom"), 1);
+    gl::Uniform1i(m_composite.Loc("uShafts"), 2);
+    gl::Uniform2f(m_composite.Loc("uTexel"), 1.0f / W, 1.0f / H);
+    gl::Uniform1i(m_composite.Loc("uFxaa"), in.fxaa ? 1 : 0);
+    gl::Uniform1f(m_composite.Loc("uBloomIntensity"),
+                  bloom ? std::clamp(bloom->intensity, 0.0f, 4.0f) : 0.0f);
+    const float si = shafts ? std::clamp(shafts->sunShaftIntensity, 0.0f, 4.0f) : 0.0f;
+    const Color sc = shafts ? shafts->sunColor : Color::black();
+    gl::Uniform3f(m_composite.Loc("uShaftColor"), sc.r * si, sc.g * si, sc.b * si);
+    draw();
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::BindVertexArray(0);
+}
+
+} // namespace eng

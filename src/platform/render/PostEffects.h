@@ -1,0 +1,39 @@
+#pragma once
+// The renderer's full-screen passes after the 3D scene: the bloom chain (a bright pass at half
+// resolution, a downsample to a quarter, a separable blur there), the light shafts (a sky mask near
+// the sun and a radial blur, at a quarter), and one last pass to the screen that smooths edges with
+// FXAA when asked and adds both effects.
+#include "platform/core/Math.h"
+#include "platform/render/GLResources.h"
+
+namespace eng {
+
+class Bloom;
+class SunShafts;
+struct RenderStats;
+
+struct PostInput {
+    GLuint sceneColor = 0; ///< the frame, full size
+    GLuint sceneDepth = 0; ///< its depth (for the shafts' sky mask)
+    int width = 1, height = 1;
+    const Bloom* bloom = nullptr;      ///< null: no bloom
+    const SunShafts* shafts = nullptr; ///< null: no shafts
+    Vector2 sunUV;                     ///< the sun on screen, 0..1 (with shafts)
+    bool fxaa = false;
+};
+
+class PostEffects {
+  public:
+    /// Compiles the programs; false (logged) when one fails.
+    bool Init();
+    void Release();
+    /// Runs the passes and draws the result into framebuffer 0 (the screen), counting into `stats`.
+    void Apply(const PostInput& in, RenderStats& stats);
+
+  private:
+    glr::Program m_bright, m_blur, m_shaftMask, m_shaftBlur, m_composite;
+    glr::Target m_half, m_bloomA, m_bloomB, m_shaftA, m_shaftB;
+    GLuint m_black = 0, m_vao = 0;
+};
+
+} // namespace eng
