@@ -69,8 +69,22 @@ class CostMeter {
     std::chrono::steady_clock::time_point m_start;
 };
 
-constexpr float kCurvatureSpan = 8.0f; ///< m over which a bend's heading change is measured
-constexpr float kStraight = 1e-4f;     ///< 1/m: less curvature than this is a straight
+constexpr float kCurvatureSpan = 8.0f;  ///< m over which a bend's heading change is measured
+constexpr float kStraight = 1e-4f;      ///< 1/m: less curvature than this is a straight
+constexpr float kKickerAngle = 0.05f;   ///< rad at a gap's lip: steeper is a kicker to take at its speed
+constexpr float kLandingMargin = 8.0f;  ///< m past a gap's far edge the car should land, at least
+constexpr float kJumpSpeedShare = 1.0f; ///< the lip speed over the computed one
+constexpr float kKickerLength = 12.0f;  ///< m before a lip searched for the kicker's angle
+constexpr float kGravity = 9.81f;
+constexpr float kCrestSpan = 6.0f;             ///< m over which the slope is measured
+constexpr float kCrestCurvature = 0.002f;      ///< 1/m of slope change: less is no crest
+constexpr float kCrestReach = 60.0f;           ///< m after a crest searched for the fall behind it
+constexpr float kCrestDrop = 1.6f;             ///< m: a smaller fall is a hump that gives a hop
+constexpr float kCrestShare = 1.1f;            ///< of the speed² at which the car would just leave the deck
+constexpr float kBoostFreeBeforeJump = 150.0f; ///< m before a lip where no boost starts
+constexpr float kBoostHeading = 4.0f; ///< degrees off the line: more and the car is not lined up to boost
+constexpr float kBoostOffset = 1.5f;  ///< m off the line: more and the car is not lined up to boost
+constexpr float kBoostFreeAfterJump = 120.0f; ///< m after a landing to settle the car before a boost
 } // namespace
 
 void Autopilot::MeasureCost(bool on) {
@@ -101,8 +115,76 @@ bool Autopilot::Attach() {
             const float kappa = m_route.CurvatureAt(m_route.samples[i].distance, kCurvatureSpan);
             m_bendRadius[i] = kappa < kStraight ? 0.0f : 1.0f / kappa;
         }
+        m_jumps = JumpsOf(m_route);
+        m_crestV2 = CrestsOf(m_route);
     }
     return true;
+}
+
+std::vector<float> Autopilot::CrestsOf(const CentreLine& route) {
+    std::vector<float> out(route.samples.size(), 0.0f);
+    const auto slope = [&](float d) {
+        const RoadSample a = route.SampleAt(d - kCrestSpan / 2);
+        const RoadSample b = route.SampleAt(d + kCrestSpan / 2);
+        return (b.point.y - a.point.y) / kCrestSpan;
+    };
+    for (size_t i = 0; i < route.samples.size(); ++i) {
+        const RoadSample& here = route.samples[i];
+        if (here.gap) continue;
+        const float d = here.distance;
+        const float kappa = (slope(d - kCrestSpan) - slope(d + kCrestSpan)) / (2 * kCrestSpan);
+        if (kappa < kCrestCurvature) continue;
+        // Only a real hill: the road falls away by more than a hop's height after it (and not the
+        // centre line rounding off toward the far side of a gap).
+        float lowest = here.point.y;
+        bool gap = false;
+        for (float a = 0; a <= kCrestReach; a += 2.0f) {
+            const RoadSample ahead = route.SampleAt(d + a);
+            lowest = std::min(lowest, ahead.point.y);
+            gap = gap || ahead.gap;
+        }
+        if (gap) continue;
+        if (here.point.y - lowest < kCrestDrop) continue;
+        out[i] = kCrestShare * kGravity / kappa;
+    }
+    return out;
+}
+
+std::vector<Autopilot::Jump> Autopilot::JumpsOf(const CentreLine& route) {
+    std::vector<Jump> out;
+    const auto& samples = route.samples;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        if (!samples[i].gap || (i > 0 && samples[i - 1].gap)) continue;
+        size_t e = i;
+        while (e < samples.size() && samples[e].gap)
+            ++e;
+        if (e >= samples.size()) break;
+        const RoadSample& lip = samples[i];
+        // The kicker's angle: the steepest stretch of deck in the last metres before the lip (the
+        // centre line rounds the lip itself off toward the far side; the car leaves at the ramp's angle).
+        float angle = -1.0f;
+        for (size_t k = i; k > 0 && lip.distance - samples[k].distance < kKickerLength; --k) {
+            const eng::Vector3 up = samples[k].point - samples[k - 1].point;
+            const float run = std::sqrt(up.x * up.x + up.z * up.z);
+            if (run > 1e-3f) angle = std::max(angle, std::atan2(up.y, run));
+        }
+        // The flight y(x) = x·tanθ − g·x² / (2·v²·cos²θ) lands at the far deck's height `drop` at
+        // x = the gap plus a margin.
+        const float gap = samples[e].distance - lip.distance;
+        const float x = gap + std::max(kLandingMargin, 0.6f * gap);
+        const float rise = x * std::tan(angle) - (samples[e].point.y - lip.point.y);
+        if (angle < kKickerAngle || rise < 0.1f) {
+            // A flat gap down to a lower deck: any fair speed clears it; no boost over it though.
+            out.push_back(
+                {lip.distance, lip.distance + x + kLandingMargin, std::numeric_limits<float>::max()});
+            continue;
+        }
+        const float c = std::cos(angle);
+        const float v2 = kGravity * x * x / (2 * c * c * rise);
+        out.push_back(
+            {lip.distance, lip.distance + x + kLandingMargin, v2 * kJumpSpeedShare * kJumpSpeedShare});
+    }
+    return out;
 }
 
 void Autopilot::SetPedal(Pedal p) {
@@ -169,8 +251,22 @@ float Autopilot::AllowedSpeed(float speed) const {
         const float d = std::max(0.0f, samples[i].distance - m_progress);
         if (d > horizon) break;
         if (m_bendRadius[i] > 0) v2 = std::min(v2, grip * m_bendRadius[i] + 2 * brake * d);
+        if (i < m_crestV2.size() && m_crestV2[i] > 0) v2 = std::min(v2, m_crestV2[i] + 2 * brake * d);
+    }
+    for (const Jump& j : m_jumps) {
+        // Up to the lip the speed for the jump; in the air no more than it either.
+        const float d = j.lip - m_progress;
+        if (m_progress > j.land || d > horizon) continue;
+        v2 = std::min(v2, j.v2 + 2 * brake * std::max(0.0f, d));
     }
     return std::min(topSpeed, std::sqrt(v2));
+}
+
+bool Autopilot::NearJump() const {
+    for (const Jump& j : m_jumps)
+        if (m_progress > j.lip - kBoostFreeBeforeJump && m_progress < j.land + kBoostFreeAfterJump)
+            return true;
+    return false;
 }
 
 void Autopilot::Update() {
@@ -194,7 +290,15 @@ void Autopilot::DriveFrame() {
 
     if (!m_started) {
         m_started = true;
-        m_trace = std::getenv("AUTOPILOT_TRACE") != nullptr;
+        if (const char* every = std::getenv("AUTOPILOT_TRACE")) {
+            m_trace = true;
+            const float e = static_cast<float>(std::atof(every));
+            m_traceEvery = e > 0 ? e : 0.5f;
+            for (const Jump& j : m_jumps)
+                std::printf("autopilot trace: jump at %.1f m, down by %.1f m, %.1f m/s\n",
+                            static_cast<double>(j.lip), static_cast<double>(j.land),
+                            static_cast<double>(std::sqrt(j.v2)));
+        }
         in.SetKeySteering(true); // the steering is held by this driver, not the on-screen wheel
         SetPedal(Pedal::Forward);
     }
@@ -261,18 +365,33 @@ void Autopilot::DriveFrame() {
         m_stuckTime = 0;
     }
 
-    SetSteer(wanted, lock);
-    if (m_trace && (m_traceClock += dt) >= 0.5f) {
+    // In the air the wheel is held straight: steering there only turns the wheels for the landing.
+    bool grounded = false;
+    for (const auto& w : car.Wheel_Colliders)
+        if (w && w->isGrounded()) grounded = true;
+    if (grounded || car.Wheel_Colliders.empty()) {
+        SetSteer(wanted, lock);
+    } else {
+        m_steerSum = 0;
+        SetSteer(0.0f, lock);
+    }
+    // How far the car points away from the line, degrees (+ to the right).
+    const float headingOff =
+        std::atan2(Vector3::Dot(t.forward(), here.right), Vector3::Dot(t.forward(), here.tangent)) *
+        eng::kRad2Deg;
+    if (m_trace && (m_traceClock += dt) >= m_traceEvery) {
         m_traceClock = 0;
         std::printf("autopilot trace: t %.1f s, at %.1f of %.1f m, %.1f m/s (want %.1f), offset %.2f m, "
-                    "height %.2f m, "
-                    "steer %.2f\n",
+                    "height %.2f m, steer %.2f, heading %.1f deg off the line%s\n",
                     static_cast<double>(m_drivingSeconds), static_cast<double>(s),
                     static_cast<double>(m_route.length()), static_cast<double>(speed),
                     static_cast<double>(m_target), static_cast<double>(m_offset), static_cast<double>(above),
-                    static_cast<double>(wanted));
+                    static_cast<double>(wanted), static_cast<double>(headingOff),
+                    grounded ? "" : ", in the air");
     }
-    if (speed < m_target - 0.5f)
+    if (!grounded && !car.Wheel_Colliders.empty())
+        SetPedal(Pedal::Coast); // off the throttle in the air: wheels spun up there slip on landing
+    else if (speed < m_target - 0.5f)
         SetPedal(Pedal::Forward);
     else if (speed > m_target + 1.5f && speed > 5.0f)
         SetPedal(Pedal::Brake);
@@ -281,7 +400,9 @@ void Autopilot::DriveFrame() {
 
     // Boosts on straights.
     // A straight: the bends ahead allow a good deal more speed than the car has.
-    const bool straight = speed > 5.0f && m_target > speed + (m_boosting ? 3.0f : 8.0f) && speed < top - 3.0f;
+    const bool straight = speed > 5.0f && m_target > speed + (m_boosting ? 3.0f : 8.0f) &&
+                          speed < top - 3.0f && grounded && !NearJump() &&
+                          std::fabs(headingOff) < kBoostHeading && std::fabs(m_offset) < kBoostOffset;
     if (m_boosting && (!straight || !in.IsBoosting())) {
         if (in.IsBoosting()) in.boost(false);
         m_boosting = false;

@@ -10,6 +10,9 @@
 //   - speed: the slowest of the speeds the bends ahead allow (sqrt(lateralGrip / curvature)), taking
 //     the distance left to slow down at `braking` m/s²; above it the throttle is let go, well above it
 //     the gear is put in reverse and the throttle pressed (the controls' brake), then back to drive;
+//   - crests: eased off over the top of a hill that would throw the car (vertical curvature × v² < g);
+//   - jumps: a kicker before a gap is taken at the speed that lands the car just past the far edge
+//     (the flight from the lip's angle and the height of the far deck), slowing for it as for a bend;
 //   - boosts: held on straights while the stock lasts (the controls count the stock), let go before bends;
 //   - stuck (no speed for 2 s): backs off for 1.5 s with the wheel the other way.
 //
@@ -19,7 +22,8 @@
 //   reloads the scene; the new scene gets a new driver), and when the level-complete or game-over
 //   dialog of LevelLoader (`successDialog` / `failDialog`) shows, prints the result line and ends the
 //   run: exit code 0 when finished, kAutopilotNotFinished when not.
-// With the environment variable AUTOPILOT_TRACE set it prints where it is twice a second (tuning tracks).
+// With the environment variable AUTOPILOT_TRACE set it prints where it is every AUTOPILOT_TRACE seconds
+// (twice a second when it is not a number; tuning tracks).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -76,12 +80,22 @@ class Autopilot : public eng::Behaviour {
 
   private:
     enum class Pedal { None, Forward, Coast, Brake };
+    /// A kicker over a gap: the speed² (m²/s²) to leave its lip with, so the car lands a little past
+    /// the far edge instead of flying over the landing deck. Made once with the route.
+    struct Jump {
+        float lip = 0;  ///< m along the route
+        float land = 0; ///< m along the route: where the car should be down again
+        float v2 = 0;
+    };
     enum class SteerKey { None, Left, Right, Centre };
 
     bool Attach();
     void SetPedal(Pedal p);
     void SetSteer(float wanted, float limitDegrees);
     float AllowedSpeed(float speed) const;
+    bool NearJump() const; ///< a jump's lip close ahead, or the car not yet down after one
+    static std::vector<Jump> JumpsOf(const CentreLine& route);
+    static std::vector<float> CrestsOf(const CentreLine& route);
     void DriveFrame();
 
     eng::Ref<InputSystem> m_input;
@@ -92,6 +106,10 @@ class Autopilot : public eng::Behaviour {
     /// Per route sample: 1 / curvature (m) over the next kCurvatureSpan m, 0 on a straight. Made once
     /// with the route, so a frame reads the bends ahead without sampling the line.
     std::vector<float> m_bendRadius;
+    std::vector<Jump> m_jumps;
+    /// Per route sample: the speed² (m²/s²) over a crest that would throw the car off the deck, 0 where
+    /// there is none (a small hump that only lifts the car into a hop is no crest here).
+    std::vector<float> m_crestV2;
     bool m_started = false;
     float m_progress = -1;
     float m_target = 0;
@@ -108,7 +126,8 @@ class Autopilot : public eng::Behaviour {
     Pedal m_pedal = Pedal::None;
     SteerKey m_steer = SteerKey::None;
     bool m_warned = false;
-    bool m_trace = false; ///< AUTOPILOT_TRACE set: a line every half second on stdout
+    bool m_trace = false; ///< AUTOPILOT_TRACE set: a line every m_traceEvery s on stdout
+    float m_traceEvery = 0.5f;
     float m_traceClock = 0;
 };
 

@@ -57,6 +57,7 @@ eng::Routine SmoothFollow::FindCar() {
     if (!car) co_return; // no car: the camera stays idle
     target = &car->transform();
     carRigidBody = car->GetComponent<eng::Rigidbody>();
+    PlaceBehindWhenFar();
 
     const int resolution = eng::Prefs::GetInt(keys::Resolution);
     int w = 0, h = 0;
@@ -70,6 +71,24 @@ eng::Routine SmoothFollow::FindCar() {
         eng::Screen::SetResolution(w, h, true);
         if (currentCamera) currentCamera->aspect = 1.7777778f;
     }
+}
+
+void SmoothFollow::PlaceBehindWhenFar() {
+    // A car that starts far from where the scene put the camera (a checkpoint further down the
+    // course, a start pad high above it) would be seen from afar, or from below its deck, while the
+    // camera eases over: start behind it instead. Near the car the camera eases from where it is.
+    eng::Transform& cam = transform();
+    const eng::Vector3 carPos = target->position();
+    if (eng::Vector3::Distance(cam.position(), carPos) <= kFarFactor * std::max(1.0f, distance + height))
+        return;
+    const float heading = target->eulerAngles().y;
+    const eng::Vector3 o = eng::Quaternion::AngleAxis(heading, eng::Vector3::up()) * offset;
+    const eng::Vector3 lookPoint = carPos + o;
+    eng::Vector3 p = lookPoint - eng::Quaternion::AngleAxis(heading, eng::Vector3::up()) *
+                                     eng::Vector3::forward() * distance;
+    p.y = height + carPos.y + o.y;
+    cam.SetPosition(p);
+    cam.LookAt(lookPoint);
 }
 
 float SmoothFollow::WantedFov(float mph) const {

@@ -51,7 +51,12 @@ class SmoothFollow : public eng::Behaviour {
     void LateUpdate() override;
 
   private:
+    /// When the car is found: a camera more than this many times (distance + height) from it is
+    /// placed straight behind it.
+    static constexpr float kFarFactor = 3.0f;
+
     eng::Routine FindCar();
+    void PlaceBehindWhenFar();
 };
 
 } // namespace game

@@ -59,10 +59,13 @@ class LevelScenesTest : public testing_core::StoreTest {
 
 struct SceneCase {
     const char* scene;
-    int levels; ///< levels actually built (LevelLoader entries beyond repeat the last)
+    int levels;
 };
 
-const SceneCase kScenes[] = {{"BeginnerLevels", 10}, {"Stunt", 3}, {"EndLess", 1}};
+// In the order "Next" walks them.
+const SceneCase kScenes[] = {{"BeginnerLevels", 10}, {"IntermediateLevels", 10},
+                             {"ExpertLevels", 10},   {"AdvanceLevels", 10},
+                             {"Stunt", 10},          {"EndLess", 1}};
 
 // Every built level of every pack: loads without a fault, keeps the dialogs at Canvas 7, 8 and 10
 // with the children the result code reads by position, spawns the car tagged "Player" on the loader,
@@ -166,10 +169,11 @@ TEST_F(LevelScenesTest, EndLessHasTwelveSavePointsOnItsRoad) {
     EXPECT_FALSE(game::TimeDown::Instance->MinList.empty());
 }
 
-// "Stunt": the checkpoint gates are shared by every level, so each built course runs through every
-// gate up to its end, facing the way the car respawns there.
+// "Stunt": the checkpoint gates are shared by every level, so each course runs through every gate up
+// to its end, facing the way the car respawns there; level 0 ends after gate 2, level 9 after the last.
 TEST_F(LevelScenesTest, EveryStuntCourseRunsThroughTheSharedGates) {
-    for (int n = 0; n < 3; ++n) {
+    const int reached[10] = {2, 2, 3, 3, 4, 4, 5, 5, 6, 6};
+    for (int n = 0; n < 10; ++n) {
         SCOPED_TRACE("Stunt level " + std::to_string(n));
         Enter("Stunt", n);
         auto vl = game::VehicleLoader::Instant;
@@ -184,7 +188,10 @@ TEST_F(LevelScenesTest, EveryStuntCourseRunsThroughTheSharedGates) {
             ++passed;
             EXPECT_GT(eng::Vector3::Dot(s.tangent, gate.forward()), 0.99f) << "gate " << k;
         }
-        EXPECT_GE(passed, n + 3); // the start and gates 1..n+2
+        EXPECT_EQ(passed, 1 + reached[n]); // the start and the gates up to the course's end
+        if (n == 9) {
+            EXPECT_EQ(passed, static_cast<int>(vl->CheckPoint.size()));
+        }
     }
 }
 

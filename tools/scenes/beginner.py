@@ -1,13 +1,10 @@
 """\"BeginnerLevels\": ten levels from one pad at (0, 20, 0) heading +Z."""
-from . import timing
-from .layout import level_scene, vehicle_loader_obj
-from .looks import BRIGHT_DAY, world_for
-from .pieces import level_obj, start_pad
-from .timing import allowance
+from .looks import BRIGHT_DAY
+from .pack import timed_pack
 from .track import Track
 
 # Each level's `stretch` sets its autopilot time (see the allowance table printed by the tool).
-BEGINNER_STRETCH = [1.98, 1.82, 1.96, 1.51, 1.62, 1.19, 1.5, 1.49, 1.55, 1.15]
+BEGINNER_STRETCH = [2.31, 1.82, 1.96, 1.51, 1.62, 1.36, 1.5, 1.65, 1.79, 1.15]
 
 
 def beginner_tracks():
@@ -86,24 +83,5 @@ def beginner_tracks():
     return T
 
 
-def typical_speed(track):
-    """A rough autopilot speed for an estimate, m/s: slower on twisty tracks."""
-    turns = sum(1 for p in track.points if p.get("bank"))
-    return max(16.0, 27.0 - 0.08 * turns)
-
-
 def build_beginner():
-    look = BRIGHT_DAY
-    levels, allowances = [], []
-    for n, (idea, t) in enumerate(beginner_tracks()):
-        lvl, _ = level_obj("Level%d" % n, t, look, idea, active=(n == 0))
-        levels.append(lvl)
-        measured = timing.MEASURED.get(("BeginnerLevels", n))
-        secs = measured if measured else t.d / typical_speed(t)
-        allowances.append(allowance(secs, 1.6))
-        timing.REPORT.append(("BeginnerLevels", n, idea, round(t.d), round(secs, 1),
-                       "measured" if measured else "est", allowances[-1]))
-    loader = vehicle_loader_obj((0, 20, 0), 0)
-    look = dict(look, world=world_for(look))
-    pad = start_pad((0, 20, 0), 0, look)
-    return level_scene("BeginnerLevels", levels, look, allowances, loader, extra_roots=[pad])
+    return timed_pack("BeginnerLevels", beginner_tracks(), BRIGHT_DAY, 1.6)

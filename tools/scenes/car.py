@@ -29,6 +29,7 @@ MATERIALS = {
     "LevelBoosterCore.json": {"color": [1, 0.95, 0.6, 1], "emission": [1.0, 0.9, 0.4], "unlit": True},
     "LevelKicker.json": {"color": [1, 0.78, 0.1, 1]},
     "LevelPusher.json": {"color": [0.55, 0.2, 0.75, 1], "emission": [0.08, 0.02, 0.12]},
+    "LevelObstacle.json": {"color": [0.85, 0.3, 0.12, 1], "emission": [0.12, 0.03, 0.0]},
     "LevelGate.json": {"color": [0.2, 0.85, 0.45, 1], "emission": [0.1, 0.45, 0.2]},
     "LevelHeadLight.json": {"color": [1, 1, 0.9, 1], "emission": [1, 1, 0.85], "unlit": True},
 }

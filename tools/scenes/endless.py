@@ -1,17 +1,18 @@
 """\"EndLess\": one long ride with twelve save points and a finish after the twelfth."""
 from . import timing
 from .layout import CAR_HEIGHT, level_scene, vehicle_loader_obj
-from .looks import SUNSET, world_for
+from .looks import SUNSET, scenery
 from .pieces import road_obj
 from .scene import comp, obj, ref, tr
 from .track import Track
 
 ENDLESS_Y = 30.0
+STRETCH = 2.1  # sets the ride's length: five to eight minutes of driving
 
 
 def build_endless():
     look = SUNSET
-    t = Track(start=(0.0, ENDLESS_Y, -12.0), width=14, stretch=1.5)
+    t = Track(start=(0.0, ENDLESS_Y, -12.0), width=14, stretch=STRETCH)
     saves = []  # distances of the save points
     t.straight(200).booster().straight(150)
     recipe = [
@@ -51,7 +52,7 @@ def build_endless():
     # The clock counts up in "EndLess"; entry 0 only has to exist for the finish.
     allowances = [(59, 59)]
     loader = vehicle_loader_obj((0, ENDLESS_Y, 0), 0, gate_objs)
-    look = dict(look, world=world_for(look, ground_y=-20, size=8000))
+    look = dict(look, world=scenery(look, [t], ground_y=-20))
     # The save points are part of the level (they sit on its road); the start entry with them.
     level["children"].extend(gate_objs)
     return level_scene("EndLess", [level], look, allowances, loader)

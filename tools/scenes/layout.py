@@ -192,7 +192,9 @@ def level_scene(scene_name, levels, look, allowances, vehicle_loader, checkpoint
     success = obj("ResultButtons", None, [comp("Success", LoadingTXT=ref(loading_txt), garageName="Garage")],
                   oid=success_obj["id"])
 
-    camera = obj("Main Camera", tr((0, 24, -10), (14, 0, 0)), [
+    # Behind and above the car on its pad (every pad faces +Z), where the chase camera settles.
+    pad = vehicle_loader["transform"]["position"]
+    camera = obj("Main Camera", tr((pad[0], pad[1] + 4.0, pad[2] - 9.0), (14, 0, 0)), [
         comp("Camera", fieldOfView=60, nearClipPlane=0.3, farClipPlane=1600),
         comp("SmoothFollow", distance=9, height=3.6, heightDamping=2.5, rotationDamping=3,
              offset=[0, 1.0, 0], minFov=60, maxFov=74)], tag="MainCamera")

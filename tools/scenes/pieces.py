@@ -45,6 +45,12 @@ def road_obj(track, look, name="Road", finish=True, step=2.0, order=0):
             pieces.append(obj("box", tr(scale=(1.6, 1.6, 1.6)), [
                 anchor(across=p[2], height=0.82), comp("Rigidbody", mass=150), comp("BoxCollider"),
                 comp("Hardens"), comp("MeshRenderer", mesh="box", color=[0.75, 0.52, 0.28])]))
+        elif kind == "stc":
+            # Respawns at its holder's place: the holder rides on the road, the obstacle is its child.
+            pieces.append(obj("Obstacle%d" % i, None, [anchor(across=p[2], height=1.01)], [
+                obj("Crate", tr(scale=(2.0, 2.0, 2.0)), [
+                    comp("Rigidbody", mass=220), comp("BoxCollider"), comp("Hardens"),
+                    comp("MeshRenderer", mesh="box", material="materials/LevelObstacle.json")], tag="Stc")]))
         elif kind == "reset":
             pieces.append(obj("ResetVolume%d" % i, None, [
                 anchor(across=p[2], height=0.9), comp("BoxCollider", isTrigger=True, size=[1.4, 1.6, p[3]]),
@@ -52,10 +58,55 @@ def road_obj(track, look, name="Road", finish=True, step=2.0, order=0):
     return road, pieces
 
 
+def fall_zones(track, width_margin=12.0, below=4.5, high=6.0, every=40.0):
+    """Game-over zones just under and beside the elevated stretches (`high` m or more above the
+    course's lowest deck) and under every gap, so a car that falls there is caught at once instead
+    of after the long drop to the zone under the whole course. No zone where another stretch of the
+    course passes below."""
+    pts = track.points
+    dist = [0.0]
+    for a, b in zip(pts, pts[1:]):
+        dist.append(dist[-1] + math.dist(a["position"], b["position"]))
+    low = min(p["position"][1] for p in pts)
+    zones = []
+    i = 0
+    while i < len(pts) - 1:
+        j = i + 1
+        while j < len(pts) - 1 and dist[j] - dist[i] < every and not pts[j - 1].get("gap"):
+            j += 1
+        a, b = pts[i]["position"], pts[j]["position"]
+        gap = any(pts[k].get("gap") for k in range(i, j))
+        y = min(a[1], b[1])
+        if gap or y - low >= high:
+            mid = [(a[0] + b[0]) / 2, y - below, (a[2] + b[2]) / 2]
+            w = max(pts[i]["width"], pts[j]["width"]) + 2 * width_margin
+            length = math.hypot(b[0] - a[0], b[2] - a[2])
+            clear = True
+            for k, q in enumerate(pts):
+                if abs(dist[k] - (dist[i] + dist[j]) / 2) < length / 2 + 30:
+                    continue
+                c = q["position"]
+                if c[1] < y and math.hypot(c[0] - mid[0], c[2] - mid[2]) < length / 2 + w / 2 + q["width"]:
+                    clear = False
+                    break
+            if clear:
+                heading = math.degrees(math.atan2(b[0] - a[0], b[2] - a[2]))
+                zones.append(obj("FallZone%d" % len(zones), tr(mid, (0, heading, 0)), [
+                    comp("BoxCollider", isTrigger=True, size=[round(w, 2), 2.0, round(length + 8, 2)])],
+                    tag="GameOver"))
+        i = j
+    return zones
+
+
 def level_obj(name, track, look, idea, active=True, extra=()):
     check_crossings(name + " " + idea, track)
     road, pieces = road_obj(track, look)
-    return obj(name, None, None, [road] + pieces + list(extra), active=active), track
+    kids = [road] + pieces
+    for k, b in enumerate(track.branches):
+        broad, bpieces = road_obj(b, look, name="SideRoad%d" % k, finish=False, order=-1)
+        kids += [broad] + bpieces
+    kids += fall_zones(track)
+    return obj(name, None, None, kids + list(extra), active=active), track
 
 
 def start_pad(pos, heading, look):

@@ -15,6 +15,7 @@ class Track:
         self.rails = True
         self.points = [self._pt()]
         self.pieces = []
+        self.branches = []  # side roads of split paths (Tracks, not followed by the autopilot)
 
     def _pt(self, gap=False):
         p = {"position": [round(self.x, 2), round(self.y, 2), round(self.z, 2)], "width": self.width}
@@ -127,12 +128,106 @@ class Track:
         self.pieces.append(("reset", self.d if at is None else at, across, length))
         return self
 
-    def gap(self, length):
-        """A jump: the stretch from the last point to the next has no deck (not stretched)."""
+    def stc(self, at=None, across=0.0):
+        """A respawning obstacle: back at its place every 10 s however far it was pushed."""
+        self.pieces.append(("stc", self.d if at is None else at, across))
+        return self
+
+    def gap(self, length, drop=0.8, edge=1.5):
+        """A jump: no deck from the last point for `length` m (not stretched); the far deck `drop` m
+        lower. Two points in the gap, `edge` m from either side, keep the deck's slope up to the lip
+        and from the far edge on (the centre line would otherwise round the lip off toward the far
+        side and kick the car's nose down)."""
+        a, b = self.points[-2]["position"], self.points[-1]["position"]
+        run = math.hypot(b[0] - a[0], b[2] - a[2])
+        slope = (b[1] - a[1]) / run if run > 1e-6 else 0.0
+        lip_y = self.y
         self.points[-1]["gap"] = True
-        self._advance(length, 0, -0.8)
+        self._advance(edge, 0, slope * edge)
+        self.points.append(self._pt(gap=True))
+        self._advance(length - 2 * edge, 0, lip_y - drop - self.y)
+        self.points.append(self._pt(gap=True))
+        self._advance(edge, 0, 0)
         self.points.append(self._pt())
         return self
+
+    def step_gap(self, length, drop=1.6):
+        """A gap with no ramp before it: the far deck is lower, so any fair speed clears it."""
+        self.straight(30 / self.k, step=15)
+        self.gap(length, drop)
+        self.straight(20 / self.k, step=10)
+        return self
+
+    def jump(self, length, angle=8.0, ramp=36.0, land=90.0):
+        """A kicker ramp in the deck, a gap and a landing ramp that runs back down to the deck's height."""
+        lip = ramp * math.tan(math.radians(angle)) / 2
+        self.ramp(ramp, lip)
+        self.gap(length, 0.3)
+        self.landing(ramp, lip - 0.3)
+        self.straight(max(12.0, land - ramp) / self.k, step=15)
+        return self
+
+    def landing(self, length, drop):
+        """A landing ramp: the kicker mirrored, steepest where it starts and flat at its foot."""
+        n = max(4, int(length / 5))
+        y0 = self.y
+        for i in range(1, n + 1):
+            t = i / n
+            self._advance(length / n, 0, y0 - drop * (1 - (1 - t) ** 2) - self.y)
+            self.points.append(self._pt())
+        return self
+
+    def narrow(self, length, width=8.0, rails=False):
+        """A narrow bridge: the deck narrows (rails off unless asked) and widens again after it."""
+        w, r = self.width, self.rails
+        self.straight(12 / self.k, step=12)
+        self.width, self.rails = width, rails
+        self.straight(length, step=20)
+        self.width, self.rails = w, r
+        self.straight(12 / self.k, step=12)
+        return self
+
+    def lane(self, length, count, across=3.2, kind="box"):
+        """An obstacle lane: `count` obstacles staggered left and right down a straight."""
+        d0 = self.d
+        self.straight(length)
+        gap = (self.d - d0) / (count + 1)
+        for i in range(count):
+            self.pieces.append((kind, d0 + gap * (i + 1), across if i % 2 == 0 else -across))
+        return self
+
+    def split(self, length, side=1, offset=26.0, angle=22.0):
+        """A split path: a side road leaves this straight, runs `offset` m beside it and joins it again
+        `length` m on. Where they meet neither has rails, and the side road starts on this deck."""
+        length *= self.k
+        radius = offset / (2 * (1 - math.cos(math.radians(angle))))
+        along = 2 * radius * math.sin(math.radians(angle))
+        if length < 2 * along + 40:
+            raise SystemExit("split: %.0f m is too short for a %.0f m side-step" % (length, offset))
+        hr = math.radians(self.h)
+        rx, rz = math.cos(hr), -math.sin(hr)  # right of the heading
+        shift = side * self.width / 2
+        b = Track(start=(self.x + rx * shift, self.y, self.z + rz * shift), heading=self.h, width=self.width)
+        b.rails = False
+        b.points[0]["rails"] = False
+        a = angle * side
+        b.turn(a, radius, bank=0).turn(-a, radius, bank=0)
+        b.rails = True
+        b.straight(length - 2 * along - 2, step=20)
+        b.rails = False
+        b.turn(-a, radius, bank=0).turn(a, radius, bank=0)
+        b.straight(2, step=2)
+        self.branches.append(b)
+        k, r = self.k, self.rails
+        self.k = 1.0
+        self.rails = False
+        self.straight(along + 10, step=10)
+        self.rails = r
+        self.straight(length - 2 * along - 20)
+        self.rails = False
+        self.straight(along + 10, step=10)
+        self.rails, self.k = r, k
+        return b
 
 
 def check_crossings(name, track, clearance=7.0):
