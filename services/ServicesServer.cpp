@@ -105,6 +105,16 @@ std::string Masked(const std::string& text) {
     return std::string(text.size() - 4, '*') + text.substr(text.size() - 4);
 }
 
+bool IsRequestId(const std::string& id) {
+    return !id.empty() && id.size() <= 64 &&
+           id.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_") ==
+               std::string::npos;
+}
+
+std::string Acknowledgement(const std::string& id) {
+    return nlohmann::json{{"status", "1"}, {"withdrawal_id", id}, {"withdrawal_status", "Processing"}}.dump();
+}
+
 void Refuse(httplib::Response& res, int status, const std::string& message) {
     res.status = status;
     res.set_content(nlohmann::json{{"status", "0"}, {"message", message}}.dump(), "application/json");
@@ -238,8 +248,19 @@ void ServicesServer::Routes() {
     s.Get("/apps/reward.php", withProduct(jsonFile("reward.json")));
     s.Get("/apps/converter.php", withProduct(jsonFile("converter.json")));
 
-    // Withdrawal: a form POST; recorded as one JSON line, then acknowledged with its id.
+    // Whether a withdrawal request arrived: ?request_id=<id> (the game asks after a lost answer).
     auto book = std::make_shared<WithdrawalBook>();
+    s.Get("/apps/withdraw.php", [this, book](const httplib::Request& req, httplib::Response& res) {
+        const std::string requestId = req.get_param_value("request_id");
+        if (!IsRequestId(requestId)) return Refuse(res, 400, "bad request_id");
+        std::lock_guard lock(book->mutex);
+        book->Load(recordsFile());
+        auto known = book->idByRequest.find(requestId);
+        if (known == book->idByRequest.end()) return Refuse(res, 404, "unknown request");
+        res.set_content(Acknowledgement(known->second), "application/json");
+    });
+
+    // Withdrawal: a form POST; recorded as one JSON line, then acknowledged with its id.
     s.Post("/apps/withdraw.php", [this, book](const httplib::Request& req, httplib::Response& res) {
         auto field = [&](const char* name) { return req.has_param(name) ? req.get_param_value(name) : ""; };
         const std::string requestId = field("request_id");
@@ -247,10 +268,7 @@ void ServicesServer::Routes() {
         long long coins = 0;
         double inr = 0, usd = 0;
         if (!IsProductName(field("package_name"))) return Refuse(res, 400, "bad package_name");
-        if (requestId.empty() || requestId.size() > 64 ||
-            requestId.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_") !=
-                std::string::npos)
-            return Refuse(res, 400, "bad request_id");
+        if (!IsRequestId(requestId)) return Refuse(res, 400, "bad request_id");
         if (!ParseCoins(field("coins"), coins)) return Refuse(res, 400, "bad coins");
         if (!ParseAmount(field("inr"), inr) || !ParseAmount(field("usd"), usd))
             return Refuse(res, 400, "bad amount");
@@ -300,10 +318,7 @@ void ServicesServer::Routes() {
             ++book->count;
             book->idByRequest[requestId] = id;
         }
-        res.set_content(
-            nlohmann::json{{"status", "1"}, {"withdrawal_id", id}, {"withdrawal_status", "Processing"}}
-                .dump(),
-            "application/json");
+        res.set_content(Acknowledgement(id), "application/json");
     });
 
     // Store pages opened in the browser.

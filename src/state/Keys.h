@@ -131,4 +131,10 @@ inline constexpr std::string_view totalcount = "totalcount"; ///< int, promotion
 inline constexpr std::string_view App_ID = "App_ID";         ///< int, next stored image to show
 inline constexpr std::string_view HaveAd = "HaveAd";         ///< string, "1" = images stored
 
+// ---- reward wallet -----------------------------------------------------------------------------
+/// string, the withdrawals acknowledged by the reward server: a JSON array of records.
+inline constexpr std::string_view WithdrawHistory = "WithdrawHistory";
+/// string, the withdrawal sent and not yet answered (JSON, no account details), or "".
+inline constexpr std::string_view WithdrawPending = "WithdrawPending";
+
 } // namespace game::keys
