@@ -186,6 +186,12 @@ TEST_F(ServicesServerTest, WithdrawalsAreCheckedRecordedAndAcknowledgedOnce) {
     auto other = Finish(Http::PostForm(Url("/apps/withdraw.php"), with("request_id", "dev1-2")));
     EXPECT_NE(nlohmann::json::parse(other->text()).at("withdrawal_id"), ack.at("withdrawal_id"));
 
+    // The game asks after a request whose answer it lost.
+    auto asked = Finish(Http::Get(Url("/apps/withdraw.php?request_id=dev1-1")));
+    EXPECT_EQ(nlohmann::json::parse(asked->text()).at("withdrawal_id"), ack.at("withdrawal_id"));
+    EXPECT_EQ(Finish(Http::Get(Url("/apps/withdraw.php?request_id=never")))->responseCode(), 404);
+    EXPECT_EQ(Finish(Http::Get(Url("/apps/withdraw.php?request_id=%2F..")))->responseCode(), 400);
+
     std::ifstream in(s_server->recordsFile());
     std::vector<nlohmann::json> lines;
     for (std::string line; std::getline(in, line);)
