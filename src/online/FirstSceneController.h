@@ -60,31 +60,31 @@ class FirstSceneController : public eng::Behaviour {
     float Dollar = 0;                                    ///< current balance in dollars
 
     void Fields(eng::FieldVisitor& v) override {
-        v("CoinTxt", CoinTxt);
-        v("INRText", INRText);
-        v("INRText1", INRText1);
-        v("INRText2", INRText2);
-        v("DollarText", DollarText);
-        v("DollarText1", DollarText1);
-        v("PayPalId", PayPalId);
-        v("PaytmNum", PaytmNum);
-        v("AccHolderName", AccHolderName);
-        v("AccNo", AccNo);
-        v("IFSCCode", IFSCCode);
-        v("BankName", BankName);
-        v("ExitPanel", ExitPanel);
-        v("WithDrawPanel", WithDrawPanel);
-        v("msg", msg);
-        v("HistoryContent", HistoryContent);
-        v("HistoryPrefab", HistoryPrefab);
-        v("OfflineNote", OfflineNote);
-        v("msgSeconds", msgSeconds);
-        v("adNativePanel", adNativePanel);
-        v("adIcon", adIcon);
-        v("adChoices", adChoices);
-        v("adHeadline", adHeadline);
-        v("adCallToAction", adCallToAction);
-        v("adAdvertiser", adAdvertiser);
+        v(FIELD(CoinTxt));
+        v(FIELD(INRText));
+        v(FIELD(INRText1));
+        v(FIELD(INRText2));
+        v(FIELD(DollarText));
+        v(FIELD(DollarText1));
+        v(FIELD(PayPalId));
+        v(FIELD(PaytmNum));
+        v(FIELD(AccHolderName));
+        v(FIELD(AccNo));
+        v(FIELD(IFSCCode));
+        v(FIELD(BankName));
+        v(FIELD(ExitPanel));
+        v(FIELD(WithDrawPanel));
+        v(FIELD(msg));
+        v(FIELD(HistoryContent));
+        v(FIELD(HistoryPrefab));
+        v(FIELD(OfflineNote));
+        v(FIELD(msgSeconds));
+        v(FIELD(adNativePanel));
+        v(FIELD(adIcon));
+        v(FIELD(adChoices));
+        v(FIELD(adHeadline));
+        v(FIELD(adCallToAction));
+        v(FIELD(adAdvertiser));
     }
     /// The screen starts each time it is opened: rates fetched again, the list rebuilt from the store.
     void OnEnable() override;

@@ -37,8 +37,8 @@ class ReadJson : public eng::Behaviour {
     ParseJsonData PJD;    ///< the parsed feed
 
     void Fields(eng::FieldVisitor& v) override {
-        v("adImage", adImage);
-        v("DuroAd", DuroAd);
+        v(FIELD(adImage));
+        v(FIELD(DuroAd));
     }
     void Awake() override;
     void Start() override;
