@@ -678,13 +678,12 @@ def build(index, c):
     # Glue: gltf nodes for the colliders are not needed (physics only).
     ups = lambda lo, hi: [round(lo + (hi - lo) * (i / 9) ** 1.1, 1) for i in range(10)]
     brake_table = [round(c["brake"] * (1 + 0.06 * i)) for i in range(10)]
-    body_height = c["roof"] - c["clear"]
-    box_y = ground_y + c["clear"] + body_height * 0.42
     root = obj("Car%d" % index, tag="Player", components=[
         {"type": "Rigidbody", "mass": c["mass"], "drag": 0.05, "angularDrag": 0.05,
          "centerOfMass": list(c["com"]), "interpolation": "Interpolate", "continuous": True},
-        {"type": "BoxCollider", "center": [0, round(box_y, 3), 0],
-         "size": [round(c["width"] - 0.06, 3), round(body_height * 0.84, 3), round(c["length"] - 0.1, 3)]},
+        # One box round the lower body: low and flat, which keeps the roll and pitch inertia (and so
+        # the handling over jumps) close across the roster.
+        {"type": "BoxCollider", "size": [round(c["width"] - 0.06, 3), 0.6, round(c["length"] - 0.3, 3)]},
         {"type": "AudioSource", "id": nid("engine"), "clip": "sounds/engine_loop.wav", "loop": True,
          "volume": 0.6, "playOnAwake": False},
         {"type": "AudioSource", "id": nid("gear"), "clip": "sounds/gear_shift.wav", "playOnAwake": False,
@@ -748,6 +747,21 @@ def main():
     with open(os.path.join(ROOT, "assets", "materials", "Neon.json"), "w") as f:
         json.dump({"color": list(NEON_COLORS[0]) + [0.85], "texture": "sprites/neon_glow.png", "unlit": True,
                    "transparent": True}, f)
+        f.write("\n")
+    # The skid trail and the road dust that the wheels' SkidMarks make.
+    effects = {
+        "SkidMark.json": {"objects": [{"name": "SkidMark", "components": [
+            {"type": "SkidTrail", "width": 0.2, "lifetime": 12, "fadeTime": 3, "material": "materials/SkidMark.json"}]}]},
+        "RoadDust.json": {"objects": [{"name": "RoadDust", "components": [
+            {"type": "DustPuff", "color": [0.72, 0.67, 0.58, 0.4], "interval": 0.07, "puffLife": 0.9,
+             "startSize": 0.3, "endSize": 1.6, "rise": 0.5, "idleLife": 2.0, "maxPuffs": 20}]}]},
+    }
+    for name, data in effects.items():
+        with open(os.path.join(ROOT, "assets", "prefabs", name), "w") as f:
+            json.dump(data, f)
+            f.write("\n")
+    with open(os.path.join(ROOT, "assets", "materials", "SkidMark.json"), "w") as f:
+        json.dump({"color": [0.03, 0.03, 0.03, 0.72], "transparent": True}, f)
         f.write("\n")
     w, h, rows = neon_texture()
     pngfile.write_png(os.path.join(ROOT, "assets", "sprites", "neon_glow.png"), w, h, rows)

@@ -1,12 +1,11 @@
 #!/usr/bin/env python3
-"""Writes the level scenes and the level car from compact descriptions.
+"""Writes the level scenes from compact descriptions (the cars they list come from tools/make_cars.py).
 
     python3 tools/make_levels.py            # all outputs
     python3 tools/make_levels.py --no-sprites
 
 Outputs (all generated, do not edit by hand):
     assets/scenes/BeginnerLevels.json, Stunt.json, EndLess.json
-    assets/prefabs/LevelCar0.json        (built on assets/prefabs/TestCar.json)
     assets/materials/Level*.json
     assets/sprites/level/*.png          (tools/level_sprites.py)
 

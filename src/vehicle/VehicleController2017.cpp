@@ -181,6 +181,7 @@ void VehicleController2017::CalculateRevs() {
 }
 
 void VehicleController2017::SetEngineVolume(float v) {
+    m_engineVolume = v;
     // A car without an engine sound (a showroom car) still changes gear.
     if (continueSound) continueSound->volume = v;
 }
@@ -207,6 +208,7 @@ Routine VehicleController2017::GearChanging() {
             co_await WaitForSeconds(GearShiftDelay);
             SetEngineVolume(0.6f);
             ++currentGear;
+            ++m_upShifts;
         }
     }
 }

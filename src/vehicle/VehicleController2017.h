@@ -102,6 +102,10 @@ class VehicleController2017 : public eng::Behaviour {
     bool boosting() const { return boostflg; }
     float throttle() const { return throttleInput; }
     float steer() const { return steerInput; }
+    /// Up-shifts done so far (the gear sound plays on each).
+    int upShifts() const { return m_upShifts; }
+    /// The running sound's volume as the gear changer last set it (0.6 between shifts).
+    float engineVolume() const { return m_engineVolume; }
 
   private:
     void LightIntensity(int type, float value);
@@ -113,6 +117,8 @@ class VehicleController2017 : public eng::Behaviour {
     eng::WheelCollider& WheelAt(size_t i) const;
     float GearPower() const;
     void SetEngineVolume(float v);
+    int m_upShifts = 0;
+    float m_engineVolume = 0.6f;
 };
 
 } // namespace game

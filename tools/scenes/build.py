@@ -1,9 +1,9 @@
-"""One command writes every generated level output: the pack scenes, the level car, its materials
+"""One command writes every generated level output: the pack scenes, their materials
 and the HUD sprites."""
 import os
 
 from . import advance, beginner, endless, expert, intermediate, scene, stunt, timing
-from .car import MATERIALS, build_car
+from .car import MATERIALS
 from .scene import ROOT, write_json
 
 
@@ -31,7 +31,6 @@ def write_all(sprites=True):
         level_sprites.main(ROOT)
     for name, m in MATERIALS.items():
         write_json(os.path.join("assets", "materials", name), m, compact=False)
-    write_json("assets/prefabs/LevelCar0.json", build_car())
     for name, _, build in PACKS:
         scene.ID.n = 0  # ids count from 1 in every scene
         write_json("assets/scenes/%s.json" % name, build())

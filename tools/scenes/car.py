@@ -1,27 +1,17 @@
-"""The level car: TestCar plus the level's needs, and the level materials."""
-import json
+"""The garage's cars as the level scenes list them (built by tools/make_cars.py), and the level
+materials."""
+import glob
 import os
 
 from .scene import ROOT
 
 
-def build_car():
-    with open(os.path.join(ROOT, "assets", "prefabs", "TestCar.json")) as f:
-        car = json.load(f)
-    root = car["objects"][0]
-    root["name"] = "LevelCar0"
-    root["tag"] = "Player"
-    model = root["children"][0]  # first child: the body; its child 3 is the boost effect
-    assert model["children"][3]["name"] == "BoostFlame", "TestCar's boost effect moved"
-    model["children"].append({"name": "Neon", "tag": "Neon", "transform": {"position": [0, -0.28, 0]},
-                              "components": [{"type": "Light", "lightType": "Point", "color": [0.2, 0.8, 1.0],
-                                              "intensity": 1.2, "range": 4.5}]})
-    model["children"].append({"name": "HeadLights", "transform": {"position": [0, 0.12, 2.02],
-                                                                  "scale": [1.3, 0.1, 0.04]},
-                              "components": [{"type": "MeshRenderer", "mesh": "box",
-                                              "material": "materials/LevelHeadLight.json"}]})
-    root["components"].append({"type": "LevelResultScript"})
-    return car
+def car_prefabs():
+    """Every car template, by car number: assets/prefabs/Car0.json, Car1.json, ..."""
+    found = glob.glob(os.path.join(ROOT, "assets", "prefabs", "Car[0-9]*.json"))
+    numbers = sorted(int(os.path.basename(p)[3:-5]) for p in found)
+    assert numbers == list(range(len(numbers))) and numbers, "car templates missing: run tools/make_cars.py"
+    return ["prefabs/Car%d.json" % n for n in numbers]
 
 
 MATERIALS = {

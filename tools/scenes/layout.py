@@ -1,6 +1,7 @@
 """The shared level-scene layout: the HUD canvas (children 7, 8 and 10 are the level-complete dialog,
 the game-over dialog and the upgrade notice), the driver controls, the clock, the loader, the camera
 and the sky. A pack adds its levels (objects under "Levels") and its look."""
+from .car import car_prefabs
 from .scene import ID, comp, obj, ref, tr
 from .ui import (BLUE, GOLD, GREEN, GREY, MENU_AWAY, ORANGE, PANEL, RED, WHITE, button, button_row, call,
                  dialog, header, image, pointer, row, rt, text)
@@ -166,12 +167,15 @@ def level_scene(scene_name, levels, look, allowances, vehicle_loader, checkpoint
                  [comp("Canvas", referenceResolution=[1280, 720], matchWidthOrHeight=1)], canvas_children)
 
     # ---- sounds, loader, clock, controls, result buttons ----------------------------------------
-    music = comp("AudioSource", clip="sounds/level_music.wav", loop=True, playOnAwake=False, volume=0.5)
+    # The mix: the car's engine (at most about 0.33 of its loop, see VehicleAudio2017) sits near the
+    # music, not above it; the ambience stays under both.
+    music = comp("AudioSource", clip="sounds/level_music.wav", loop=True, playOnAwake=False, volume=0.8)
     acce = comp("AudioSource", clip="sounds/acceleration.wav", playOnAwake=False)
     start = comp("AudioSource", clip="sounds/engine_start.wav", playOnAwake=False)
     engine = comp("AudioSource", clip="sounds/engine_loop.wav", loop=True, playOnAwake=False, volume=0.5)
     click = comp("AudioSource", clip="sounds/button_click.wav", playOnAwake=False)
-    sounds = obj("LevelSounds", None, [music, acce, start, engine, click])
+    ambient = comp("AudioSource", clip="sounds/ambient.wav", loop=True, playOnAwake=False, volume=0.6)
+    sounds = obj("LevelSounds", None, [music, acce, start, engine, click, ambient])
 
     level_root = obj("Levels", None, None, levels)
     loader = obj("LevelLoader", None, [comp(
@@ -189,6 +193,7 @@ def level_scene(scene_name, levels, look, allowances, vehicle_loader, checkpoint
              needUpgradeDialog=ref(need), btnClick=ref(click), gearObject=ref(gear), accObject=ref(acc),
              brkObject=ref(brk)),
         comp("PauseMen", mobileControlls=ref(mobile), btnPause=ref(pause), fadeTime=3)], oid=ctl)
+    settings = obj("SettingsLoader", None, [comp("SettingsLoader", AmbiantSound=ref(ambient))])
     success = obj("ResultButtons", None, [comp("Success", LoadingTXT=ref(loading_txt), garageName="Garage")],
                   oid=success_obj["id"])
 
@@ -206,7 +211,7 @@ def level_scene(scene_name, levels, look, allowances, vehicle_loader, checkpoint
     world = obj("World", None, None, look.get("world", []))
 
     objects = [camera, sun, sky, world, canvas, sounds, level_root, loader, vehicle_loader, timedown,
-               controls, success]
+               controls, success, settings]
     if checkpoints:
         objects.append(obj("CheckPoints", None, None, list(checkpoints)))
     objects.extend(extra_roots)
@@ -215,4 +220,4 @@ def level_scene(scene_name, levels, look, allowances, vehicle_loader, checkpoint
 
 def vehicle_loader_obj(pos, heading, checkpoints=()):
     return obj("VehicleLoader", tr((pos[0], pos[1] + CAR_HEIGHT, pos[2]), (0, heading, 0)), [
-        comp("VehicleLoader", Vehicle=["prefabs/LevelCar0.json"], CheckPoint=[ref(c) for c in checkpoints])])
+        comp("VehicleLoader", Vehicle=car_prefabs(), CheckPoint=[ref(c) for c in checkpoints])])
