@@ -138,7 +138,7 @@ class CarouselTest : public GarageTest {
         Prefs::SetInt(keys::TotalCoins, coins);
         Enter();
         auto& cars = Cars();
-        cars.vehicles.push_back(cars.vehicles.at(0));
+        cars.vehicles = {cars.vehicles.at(0), cars.vehicles.at(1)}; // the first two of the roster
         cars.Values = {0, price};
     }
     std::string BuyText() { return TextAt("MainMenu/CarSelectMenu/Buy/Caption"); }

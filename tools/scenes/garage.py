@@ -63,8 +63,11 @@ def level_price(g):
     return int(round(2.5 * LEVEL_REWARDS[min(g, 50) - 1] / 100.0)) * 100
 
 
-CARS = [  # (prefab, price): the carousel; the cars' own roster comes with the car models
-    ("prefabs/LevelCar0.json", 0),
+CARS = [  # (prefab, price): the carousel, the roster of tools/make_cars.py by car number
+    ("prefabs/Car0.json", 0),
+    ("prefabs/Car1.json", 15000),
+    ("prefabs/Car2.json", 40000),
+    ("prefabs/Car3.json", 70000),
 ]
 
 
