@@ -207,6 +207,7 @@ def level_scene(scene_name, levels, look, allowances, vehicle_loader, checkpoint
                                                   intensity=look.get("sunIntensity", 1.1))])
     sky = obj("Sky", None, [comp("RenderSettings", skyColor=look["sky"], ambientLight=look["ambient"], fog=True,
                                  fogColor=look["fog"], fogStartDistance=look.get("fogStart", 160),
+                                 cloudCover=look.get("clouds", 0.0), shadowStrength=look.get("shadow", 0.72),
                                  fogEndDistance=look.get("fogEnd", 900))])
     world = obj("World", None, None, look.get("world", []))
 

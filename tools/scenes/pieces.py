@@ -1,12 +1,15 @@
 """A track made into scene objects: the Road with its control points and the pieces along it."""
 import math
 
+from . import scenery
 from .scene import comp, obj, ref, tr
 from .track import check_crossings
 
 
 def road_obj(track, look, name="Road", finish=True, step=2.0, order=0):
-    road = obj(name, tr(), [comp("Road", points=track.points, step=step, thickness=1.2,
+    # The deck's renderer comes first with the look's road surface (markings); the Road keeps it.
+    deck = comp("MeshRenderer", material=scenery.look_materials(look)["road"]) if "name" in look else None
+    road = obj(name, tr(), ([deck] if deck else []) + [comp("Road", points=track.points, step=step, thickness=1.2,
                                  roadColor=look["road"], kerbColor=look["kerb"], kerbColor2=look["kerb2"],
                                  structureColor=look["structure"], gameOverZone=True, finish=finish,
                                  autopilotOrder=order)], tag="Road")
@@ -55,6 +58,9 @@ def road_obj(track, look, name="Road", finish=True, step=2.0, order=0):
             pieces.append(obj("ResetVolume%d" % i, None, [
                 anchor(across=p[2], height=0.9), comp("BoxCollider", isTrigger=True, size=[1.4, 1.6, p[3]]),
                 comp("ResetCar")]))
+    if "name" in look:
+        scenery.record(track)
+        pieces += scenery.road_props(track, road, look)
     return road, pieces
 
 

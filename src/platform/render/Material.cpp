@@ -74,6 +74,12 @@ std::shared_ptr<Material> Material::FromJson(const std::string& text, std::strin
             error = "texture " + j["texture"].get<std::string>() + ": " + texError;
             return nullptr;
         }
+        // "smooth": mipmapped (a tiled ground or a road's markings stay even far away).
+        if (j.contains("textureSmooth")) {
+            bool smooth = false;
+            if (!ReadBool(j, "textureSmooth", smooth, error)) return nullptr;
+            if (smooth) m->mainTexture->filterMode = FilterMode::Trilinear;
+        }
     }
     if (j.contains("floats")) {
         if (!j["floats"].is_object()) {

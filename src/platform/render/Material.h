@@ -3,12 +3,12 @@
 // renderer naming the file) or owned by one renderer (MeshRenderer::material() makes the copy).
 //
 // Shading: lit (ambient + directional and point lights, linear distance fog) or unlit; colour ×
-// texture (sampled at uv × textureScale + textureOffset), plus emission (unaffected by lights, but
+// texture (sampled at uv × textureScale + textureOffset; "textureSmooth" mipmaps it), plus emission (unaffected by lights, but
 // fogged). Named float properties are kept for game code and effects ("_Intensity").
 //
 // Material file (JSON, every key optional):
 //   {"color": [1, 1, 1, 1], "texture": "sprites/road.png", "textureOffset": [0, 0],
-//    "textureScale": [1, 1], "emission": [0, 0, 0], "unlit": false, "transparent": false,
+//    "textureScale": [1, 1], "textureSmooth": false, "emission": [0, 0, 0], "unlit": false, "transparent": false,
 //    "doubleSided": false, "floats": {"_Intensity": 1.0}}
 #include <map>
 #include <memory>
