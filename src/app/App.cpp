@@ -11,6 +11,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/SceneManager.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/net/Http.h"
 #include "platform/os/DataFolder.h"
 #include "platform/render/Renderer.h"
@@ -69,6 +70,13 @@ int RunGame(const Options& o) {
             eng::Log::Error(e.what());
             return kExitBadData;
         }
+    }
+
+    try {
+        eng::TypeRegistry::Get().CheckAtStartUp();
+    } catch (const std::exception& e) {
+        eng::Log::Error(e.what());
+        return kExitBadData;
     }
 
     int exitCode = kExitOk;

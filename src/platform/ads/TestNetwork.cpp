@@ -359,7 +359,7 @@ class AdsSubsystem : public Subsystem {
     void BeginFrame() override { TestNetwork::Tick(); }
 };
 [[maybe_unused]] const bool kRegistered =
-    RegisterSubsystem(11, [](Runtime&) { return std::make_unique<AdsSubsystem>(); });
+    RegisterSubsystem(SubsystemOrder::Ads, [](Runtime&) { return std::make_unique<AdsSubsystem>(); });
 } // namespace
 
 } // namespace eng::ads

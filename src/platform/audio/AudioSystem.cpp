@@ -14,7 +14,7 @@ namespace eng {
 
 namespace {
 [[maybe_unused]] const bool kRegistered =
-    RegisterSubsystem(800, [](Runtime& rt) { return std::make_unique<AudioSystem>(rt); });
+    RegisterSubsystem(SubsystemOrder::Audio, [](Runtime& rt) { return std::make_unique<AudioSystem>(rt); });
 }
 
 AudioSystem::AudioSystem(Runtime& rt) {

@@ -11,13 +11,13 @@
 namespace eng {
 
 namespace {
-std::multimap<int, SubsystemFactory>& Factories() {
-    static std::multimap<int, SubsystemFactory> f;
+std::multimap<SubsystemOrder, SubsystemFactory>& Factories() {
+    static std::multimap<SubsystemOrder, SubsystemFactory> f;
     return f;
 }
 } // namespace
 
-bool RegisterSubsystem(int order, SubsystemFactory factory) {
+bool RegisterSubsystem(SubsystemOrder order, SubsystemFactory factory) {
     Factories().emplace(order, std::move(factory));
     return true;
 }
@@ -47,6 +47,7 @@ struct Runtime::RoutineState {
 
 Runtime::Runtime(RuntimeOptions options) : m_options(std::move(options)) {
     if (s_current) throw std::logic_error("only one Runtime may exist at a time");
+    TypeRegistry::Get().CheckAtStartUp();
     s_current = this;
     Time::Reset();
     m_persistent = std::make_unique<Scene>("DontDestroyOnLoad", -1);

@@ -1,5 +1,7 @@
 #include "platform/core/TypeRegistry.h"
 
+#include <cstdlib>
+#include <cxxabi.h>
 #include <stdexcept>
 
 #include "platform/core/GameObject.h"
@@ -52,6 +54,16 @@ const Operation* TypeInfo::FindOperation(const std::string& op) const {
     return it == operations.end() ? nullptr : &it->second;
 }
 
+namespace {
+std::string Demangled(const char* name) {
+    int status = 0;
+    char* d = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+    std::string out = status == 0 && d ? d : name;
+    std::free(d);
+    return out;
+}
+} // namespace
+
 TypeRegistry& TypeRegistry::Get() {
     static TypeRegistry r;
     return r;
@@ -60,12 +72,28 @@ TypeRegistry& TypeRegistry::Get() {
 const TypeInfo& TypeRegistry::Add(std::unique_ptr<TypeInfo> info) {
     TypeInfo* raw = info.get();
     m_byType[raw->type] = raw;
-    // Two classes with one name (a test's local component, say): the first keeps the name.
-    if (m_byName.count(raw->name))
+    // Two classes with one name: the first keeps it, and the clash stops the next Runtime's start.
+    if (auto it = m_byName.find(raw->name); it != m_byName.end()) {
+        m_problems.push_back("component name '" + raw->name + "' is registered by two classes (" +
+                             Demangled(it->second->type.name()) + " and " + Demangled(raw->type.name()) +
+                             ")");
         m_unnamed.push_back(std::move(info));
-    else
+    } else {
         m_byName.emplace(raw->name, std::move(info));
+    }
     return *raw;
+}
+
+void TypeRegistry::CheckAtStartUp() const {
+    if (m_byName.empty())
+        throw std::logic_error("no component class is registered: the program was linked without the "
+                               "libraries' registrations (link the engine and game libraries whole)");
+    if (!m_problems.empty()) {
+        std::string all;
+        for (auto& p : m_problems)
+            all += (all.empty() ? "" : "; ") + p;
+        throw std::logic_error(all);
+    }
 }
 
 const TypeInfo* TypeRegistry::Find(std::string_view name) const {

@@ -86,11 +86,20 @@ class TypeRegistry {
     const TypeInfo* Of(const Component& c) const { return Find(typeid(c)); }
     std::vector<std::string> Names() const;
 
+    /// What is wrong with the registrations: two classes under one name (the later one can't be
+    /// found by name). Empty when all is well.
+    const std::vector<std::string>& problems() const { return m_problems; }
+    /// Throws std::logic_error naming the problem when a name is registered twice or nothing is
+    /// registered at all (a program linked without the libraries' registrations). Runs when a
+    /// Runtime starts.
+    void CheckAtStartUp() const;
+
   private:
     const TypeInfo& Add(std::unique_ptr<TypeInfo> info);
     std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> m_byName;
     std::unordered_map<std::type_index, TypeInfo*> m_byType;
     std::vector<std::unique_ptr<TypeInfo>> m_unnamed;
+    std::vector<std::string> m_problems;
 };
 
 #define ENG_CONCAT_INNER(a, b) a##b

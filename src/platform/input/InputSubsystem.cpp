@@ -43,8 +43,8 @@ class InputSubsystem : public Subsystem {
     bool m_sensors = false;
 };
 
-[[maybe_unused]] const bool kRegistered =
-    RegisterSubsystem(910, [](Runtime& rt) { return std::make_unique<InputSubsystem>(rt); });
+[[maybe_unused]] const bool kRegistered = RegisterSubsystem(
+    SubsystemOrder::Input, [](Runtime& rt) { return std::make_unique<InputSubsystem>(rt); });
 
 } // namespace
 

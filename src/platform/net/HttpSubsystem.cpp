@@ -10,6 +10,6 @@ class HttpSubsystem : public Subsystem {
     void BeginFrame() override { Http::DeliverResults(); }
 };
 [[maybe_unused]] const bool kRegistered =
-    RegisterSubsystem(10, [](Runtime&) { return std::make_unique<HttpSubsystem>(); });
+    RegisterSubsystem(SubsystemOrder::Http, [](Runtime&) { return std::make_unique<HttpSubsystem>(); });
 } // namespace
 } // namespace eng

@@ -528,8 +528,8 @@ class PhysicsSubsystem : public Subsystem {
     Runtime& m_rt;
 };
 
-[[maybe_unused]] const bool kRegistered =
-    RegisterSubsystem(100, [](Runtime& rt) { return std::make_unique<PhysicsSubsystem>(rt); });
+[[maybe_unused]] const bool kRegistered = RegisterSubsystem(
+    SubsystemOrder::Physics, [](Runtime& rt) { return std::make_unique<PhysicsSubsystem>(rt); });
 
 } // namespace
 

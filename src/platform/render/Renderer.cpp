@@ -46,7 +46,7 @@ uint32_t g_contextCounter = 0;
 
 // Renderer after the window (900), last of the subsystems.
 [[maybe_unused]] const bool kRegistered =
-    RegisterSubsystem(950, [](Runtime& rt) -> std::unique_ptr<Subsystem> {
+    RegisterSubsystem(SubsystemOrder::Renderer, [](Runtime& rt) -> std::unique_ptr<Subsystem> {
         if (rt.headless()) return nullptr;
         Window* w = rt.subsystem<Window>();
         if (!w) return nullptr;

@@ -28,10 +28,9 @@ float DisplayDpi(SDL_Window* w) {
     return dpi > 1.0f ? dpi : Screen::kFallbackDpi;
 }
 
-// Window runs only: headless runs get no window subsystem. Order 900: after input, UI and audio
-// subsystems are constructed, so their listeners exist before the first event.
+// Window runs only: headless runs get no window subsystem (its place: SubsystemOrder).
 [[maybe_unused]] const bool kRegistered =
-    RegisterSubsystem(900, [](Runtime& rt) -> std::unique_ptr<Subsystem> {
+    RegisterSubsystem(SubsystemOrder::Window, [](Runtime& rt) -> std::unique_ptr<Subsystem> {
         if (rt.headless()) return nullptr;
         return std::make_unique<Window>(rt);
     });

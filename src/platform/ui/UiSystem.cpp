@@ -18,7 +18,7 @@ namespace eng {
 
 namespace {
 [[maybe_unused]] const bool kRegistered =
-    RegisterSubsystem(500, [](Runtime& rt) { return std::make_unique<UiSystem>(rt); });
+    RegisterSubsystem(SubsystemOrder::Ui, [](Runtime& rt) { return std::make_unique<UiSystem>(rt); });
 }
 
 UiSystem::UiSystem(Runtime&) {
