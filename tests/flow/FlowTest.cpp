@@ -59,6 +59,7 @@ TEST_F(FlowTest, SplashPicksThePictureByDiagonal) {
         ASSERT_TRUE(image && image->sprite) << c.what;
         EXPECT_EQ(image->sprite == splash->MiTab, c.large)
             << c.what << ": diagonal " << splash->DeviceDiagonalSizeInInches();
+        EXPECT_TRUE(image->preserveAspect) << c.what << ": the picture must keep its shape on any screen";
     }
 }
 

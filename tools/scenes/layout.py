@@ -7,6 +7,8 @@ from .ui import (BLUE, GOLD, GREEN, GREY, MENU_AWAY, ORANGE, PANEL, RED, WHITE, 
                  dialog, header, image, pointer, row, rt, text)
 
 CAR_HEIGHT = 0.62  # m, the car root above the deck when it rests on its wheels
+SOLID = [0.08, 0.1, 0.14, 1]  # dialog panels: opaque
+BACKDROP = [0.02, 0.03, 0.05, 0.8]  # behind a dialog: the game and its controls dimmed well down
 
 
 def level_scene(scene_name, levels, look, allowances, vehicle_loader, checkpoints=(), extra_roots=()):
@@ -26,39 +28,49 @@ def level_scene(scene_name, levels, look, allowances, vehicle_loader, checkpoint
         obj("Bolt", rt((30, 0), (38, 38), (0, 0.5)), [image(ORANGE, "bolt.png", False)]),
         obj("BoostCount", rt((100, 0), (90, 58), (0, 0.5)), [text("X 4", 34, "MiddleLeft")], tag="BoosterText")])
 
-    # ---- on-screen driving controls (positions under the panel's centre; the control layout of
-    # InputSystem moves the wheel, arrows, pedals and gear by the stored "ControlType") -----------
-    wheel_img = obj("Wheel", rt((0, 0), (230, 230)), [image([1, 1, 1, 0.88], "wheel.png")])
-    swheel = obj("SWheel", rt((-278.5, -121.5), (230, 230)), None, [wheel_img])
+    # ---- on-screen driving controls: a panel of 800 x 450 reference units scaled to fit the screen,
+    # so the control layout of InputSystem (positions by the stored "ControlType", near that box's
+    # edges) puts the wheel, arrows, pedals and gear in the screen's corners as on a phone ---------
+    wheel_img = obj("Wheel", rt((0, 0), (150, 150)), [image([1, 1, 1, 0.9], "wheel.png")])
+    swheel = obj("SWheel", rt((-278.5, -121.5), (150, 150)), None, [wheel_img])
     swheel["components"] = [comp("SteeringWheel", UI_Element=ref(wheel_img), maximumSteeringAngle=120,
                                  wheelReleasedSpeed=200)]
     steering_wheel_comp = swheel["components"][0]
     arrows = obj("ArrowKeys", rt((-29, -34), (400, 160)), None, [
-        obj("LeftArrow", rt((-300, -95), (124, 124)), [
+        obj("LeftArrow", rt((-300, -95), (80, 80)), [
             image([1, 1, 1, 0.92], "arrow_left.png"),
             pointer([call(ctl, "InputSystem.Steer", False)], [call(ctl, "InputSystem.SteerRelease")])]),
-        obj("RightArrow", rt((-160, -95), (124, 124)), [
+        obj("RightArrow", rt((-186, -95), (80, 80)), [
             image([1, 1, 1, 0.92], "arrow_right.png"),
             pointer([call(ctl, "InputSystem.Steer", True)], [call(ctl, "InputSystem.SteerRelease")])]),
     ], active=False)
-    acc = obj("Accelerator", rt((333, -158), (112, 168)), [
+
+    def pedal_label(s, y, w):
+        # above the pedal on a dark plate, clear of the pedal's stripes
+        return obj("Label", rt((0, y), (w, 20)), [image([0, 0, 0, 0.55], raycast=False)],
+                   [obj("Text", rt(stretch=True), [text(s, 14)])])
+    acc = obj("Accelerator", rt((333, -158), (66, 100)), [
         image([0.35, 0.85, 0.4, 0.95], "pedal.png"),
         pointer([call(ctl, "InputSystem.Throttle")], [call(ctl, "InputSystem.ThrottleRelease")])],
-        [obj("Label", rt((0, -58), (112, 30)), [text("GAS", 22, color=[0.05, 0.2, 0.07, 1])])])
-    brk = obj("BrakePedal", rt((191, -184), (100, 130)), [
+        [pedal_label("GAS", 62, 66)])
+    brk = obj("BrakePedal", rt((191, -184), (58, 76)), [
         image([0.92, 0.32, 0.28, 0.95], "pedal.png"),
         pointer([call(ctl, "InputSystem.Brake", True)], [call(ctl, "InputSystem.Brake", False)])],
-        [obj("Label", rt((0, -42), (100, 30)), [text("BRAKE", 18, color=[0.25, 0.03, 0.02, 1])])])
-    gear_img = image([1, 1, 1, 0.95], "gear_drive.png")
-    gear = obj("Gear", rt((347, 45), (86, 86)), [
-        gear_img, comp("Button", onClick=[call(ctl, "InputSystem.ToggleReversing")])],
-        [obj("Label", rt((0, -58), (120, 26)), [text("GEAR", 18)])])
-    boost_btn = obj("Boost", rt((0, -232), (124, 124)), [
+        [pedal_label("BRAKE", 50, 66)])
+    # The gear icon on a dark disc, so it reads on a white ground too.
+    gear_img = image([1, 1, 1, 0.95], "gear_drive.png", raycast=False)
+    gear = obj("Gear", rt((347, 45), (54, 54)), [
+        image([0.1, 0.12, 0.16, 0.82], "circle.png"), comp("Button", onClick=[call(ctl, "InputSystem.ToggleReversing")])],
+        [obj("Icon", rt((0, 0), (40, 40)), [gear_img]),
+         obj("Label", rt((0, -38), (70, 18)), [image([0, 0, 0, 0.55], raycast=False)],
+             [obj("Text", rt(stretch=True), [text("GEAR", 12)])])])
+    boost_btn = obj("Boost", rt((0, -188), (72, 72)), [
         image([0.98, 0.55, 0.12, 0.95], "circle.png"),
         pointer([call(ctl, "InputSystem.boost", True)], [call(ctl, "InputSystem.boost", False)])],
-        [obj("Bolt", rt((0, 12), (46, 46)), [image(WHITE, "bolt.png", False)]),
-         obj("Label", rt((0, -30), (120, 30)), [text("BOOST", 20)])])
-    mobile = obj("MobileControls", rt(stretch=True), None, [swheel, arrows, acc, brk, gear, boost_btn])
+        [obj("Bolt", rt((0, 7), (28, 28)), [image(WHITE, "bolt.png", False)]),
+         obj("Label", rt((0, -17), (70, 18)), [text("BOOST", 12)])])
+    mobile = obj("MobileControls", rt((0, 0), (800, 450)), [comp("ScaleToFit", referenceSize=[800, 450])],
+                 [swheel, arrows, acc, brk, gear, boost_btn])
 
     # ---- end-less reward popup, last-seconds warning --------------------------------------------
     popup = obj("SavePointCoinTXT", rt((0, 150), (520, 90)), [
@@ -66,9 +78,9 @@ def level_scene(scene_name, levels, look, allowances, vehicle_loader, checkpoint
         comp("Animator", enabled=False, states=[{"name": "PoinsAnimation", "length": 1.6, "tracks": [
             {"path": "", "property": "AnchoredPosition", "keys": [[0, 0, 120], [1.6, 0, 230]]},
             {"path": "", "property": "Alpha", "keys": [[0, 1], [1.0, 1], [1.6, 0]]}]}])])
-    counter = obj("TimeDownCounter", rt((0, 70), (170, 170)), None, [
+    counter = obj("TimeDownCounter", rt((0, -100), (110, 110), (0.5, 1), (0.5, 1)), None, [
         obj("Back", rt(stretch=True), [image([0.85, 0.1, 0.1, 0.85], "circle.png", False)]),
-        obj("Count", rt(stretch=True), [text("5", 100)])], active=False)
+        obj("Count", rt(stretch=True), [text("5", 64)])], active=False)
 
     # ---- pause button and menu -------------------------------------------------------------------
     icon = obj("Icon", rt((-52, -50), (72, 72), (1, 1)), [image([0.1, 0.12, 0.16, 0.8], "circle.png")],
@@ -76,8 +88,8 @@ def level_scene(scene_name, levels, look, allowances, vehicle_loader, checkpoint
     # The menu waits above the screen (nothing there takes the pointer) and drops in when opened.
     menu_rt = rt(stretch=True)
     menu_rt["anchoredPosition"] = [0, MENU_AWAY]
-    menu = obj("Menu", menu_rt, [image([0, 0, 0, 0.55], raycast=False)], [
-        obj("MenuPanel", rt((0, 0), (460, 400)), [image(PANEL)], [
+    menu = obj("Menu", menu_rt, [image([0, 0, 0, 0.75], raycast=False)], [
+        obj("MenuPanel", rt((0, 0), (460, 400)), [image(SOLID)], [
             obj("Title", rt((0, 140), (460, 70)), [text("PAUSED", 48)]),
             button("Resume", "Resume", (0, 45), (300, 70), GREEN, [call(ctl, "PauseMen.Pause")]),
             button("Retry", "Retry (-1 life)", (0, -40), (300, 70), ORANGE, [call(ctl, "PauseMen.Retry")]),
@@ -86,11 +98,9 @@ def level_scene(scene_name, levels, look, allowances, vehicle_loader, checkpoint
     pause_anim = comp("Animator", states=[
         {"name": "PauseExpandAnim", "length": 0.5, "tracks": [
             {"path": "Menu", "property": "AnchoredPosition", "keys": [[0, 0, 720], [0.35, 0, -18], [0.5, 0, 0]]},
-            {"path": "Menu", "property": "Alpha", "keys": [[0, 0], [0.35, 0.55]]},
-            {"path": "Icon", "property": "Rotation", "keys": [[0, 0, 0, 0], [0.5, 0, 0, -90]]}]},
+            {"path": "Menu", "property": "Alpha", "keys": [[0, 0], [0.35, 0.75]]}]},
         {"name": "PauseExpandAnimRev", "length": 0.3, "tracks": [
-            {"path": "Menu", "property": "AnchoredPosition", "keys": [[0, 0, 0], [0.25, 0, 720], [0.3, 0, MENU_AWAY]]},
-            {"path": "Icon", "property": "Rotation", "keys": [[0, 0, 0, -90], [0.3, 0, 0, 0]]}]}])
+            {"path": "Menu", "property": "AnchoredPosition", "keys": [[0, 0, 0], [0.25, 0, 720], [0.3, 0, MENU_AWAY]]}]}])
     pause = obj("PauseButton", rt(stretch=True), [
         comp("Button", onClick=[call(ctl, "PauseMen.Pause")]), pause_anim], [icon, menu])
     pause["components"][0]["targetGraphic"] = ref(icon)
@@ -98,12 +108,12 @@ def level_scene(scene_name, levels, look, allowances, vehicle_loader, checkpoint
     # ---- 7: level complete ----------------------------------------------------------------------
     result_panel = obj("ResultPanel", rt(stretch=True), None, [
         header(GREEN),
-        obj("StarLeft", rt((-290, 189), (54, 54)), [image(GOLD, "star.png", False)]),
-        obj("StarRight", rt((290, 189), (54, 54)), [image(GOLD, "star.png", False)]),
-        obj("Coin", rt((-225, 80), (34, 34)), [image(GOLD, "circle.png", False)]),
+        obj("StarLeft", rt((-306, 189), (50, 50)), [image(GOLD, "star.png", False)]),
+        obj("StarRight", rt((306, 189), (50, 50)), [image(GOLD, "star.png", False)]),
+        obj("Coin", rt((288, 80), (34, 34)), [image(GOLD, "circle.png", False)]),
         obj("Divider", rt((0, 130), (620, 3)), [image([1, 1, 1, 0.15], raycast=False)]),
         obj("Ribbon", rt((0, 139), (720, 6)), [image([0.12, 0.5, 0.24, 1], raycast=False)]),
-        obj("Title", rt((0, 189), (540, 80)), [text("", 34)]),
+        obj("Title", rt((0, 189), (520, 80)), [text("", 34)]),
     ], active=False)
     plain_panel = obj("PlainPanel", rt(stretch=True), None, [
         header(BLUE), obj("Title", rt((0, 189), (620, 80)), [text("Track Complete", 36)])])
@@ -115,7 +125,7 @@ def level_scene(scene_name, levels, look, allowances, vehicle_loader, checkpoint
                           ("Retry", ORANGE, [call(success_obj, "Success.Retry")]),
                           ("Upgrade", BLUE, [call(success_obj, "Success.Exit", 1)]),
                           ("Garage", GREY, [call(success_obj, "Success.Exit", 0)])]),
-        result_panel, plain_panel])
+        result_panel, plain_panel], panel_color=SOLID, dim=BACKDROP)
 
     # ---- 8: game over ---------------------------------------------------------------------------
     gameover = dialog("GameOverDialog", RED, [
@@ -127,7 +137,8 @@ def level_scene(scene_name, levels, look, allowances, vehicle_loader, checkpoint
         obj("Title", rt((0, 189), (620, 80)), [text("Game Over", 40)]),
         button_row(-160, [("Retry", ORANGE, [call(success_obj, "Success.Retry")]),
                           ("Upgrade", BLUE, [call(success_obj, "Success.Exit", 1)]),
-                          ("Garage", GREY, [call(success_obj, "Success.Exit", 0)])], width=190)])
+                          ("Garage", GREY, [call(success_obj, "Success.Exit", 0)])], width=190)],
+        panel_color=SOLID, dim=BACKDROP)
 
     # ---- 9: the need-upgrade notice of the driver controls; 10: the upgrade notice ---------------
     need_upgrade = {"id": ID()}
@@ -139,7 +150,7 @@ def level_scene(scene_name, levels, look, allowances, vehicle_loader, checkpoint
                  bold=False, overflow="Wrap")]),
         button_row(-110, [("Drive", GREEN, [call(need_upgrade, "GameObject.SetActive", False)]),
                           ("Upgrade", BLUE, [call(success_obj, "Success.Exit", 1)])], width=200)],
-        panel_size=(640, 360))
+        panel_size=(640, 360), panel_color=SOLID, dim=BACKDROP)
     need["id"] = need_upgrade["id"]
     notice = dialog("UpgradeNotice", BLUE, [
         header(BLUE, panel_h=360, w=640),
@@ -147,13 +158,15 @@ def level_scene(scene_name, levels, look, allowances, vehicle_loader, checkpoint
         obj("Message", rt((0, 30), (560, 110)), [text("", 28, bold=False, overflow="Wrap")]),
         button_row(-110, [("Upgrade", BLUE, [call(success_obj, "Success.Exit", 1)]),
                           ("Garage", GREY, [call(success_obj, "Success.Exit", 0)])], width=200)],
-        panel_size=(640, 360))
+        panel_size=(640, 360), panel_color=SOLID, dim=BACKDROP)
 
-    loading_txt = obj("LoadingTXT", rt((0, 36), (500, 44), (0.5, 0), (0.5, 0)), [text("", 30)])
+    loading_txt = obj("LoadingTXT", rt((0, -92), (420, 32), (0.5, 1), (0.5, 1)), [text("", 26)])
 
     # ---- loading screen of LevelLoader: first child's second child holds the two spinners --------
-    loading = obj("LoadingScreen", rt(stretch=True), None, [
-        obj("Panel", rt(stretch=True), [image([0.05, 0.07, 0.1, 1])], [
+    # The splash picture at full size behind them (its shape kept, dimmed for the caption).
+    loading = obj("LoadingScreen", rt(stretch=True), [image([0.05, 0.07, 0.1, 1])], [
+        obj("Panel", rt(stretch=True), [comp("Image", sprite="sprites/splash.png", preserveAspect=True,
+                                             color=[0.62, 0.62, 0.68, 1], raycastTarget=True)], [
             obj("Caption", rt((0, -110), (600, 60)), [text("Loading...", 38)]),
             obj("Spinners", rt((0, 20), (160, 160)), None, [
                 obj("SpinnerOuter", rt((0, 0), (150, 150)), [image(WHITE, "spinner.png", False)]),

@@ -54,10 +54,10 @@ def pointer(down_calls, up_calls):
                                           {"eventID": "PointerUp", "calls": up_calls}])
 
 
-def dialog(name, header_color, children_of_panel, active=False, panel_size=(720, 470)):
+def dialog(name, header_color, children_of_panel, active=False, panel_size=(720, 470), panel_color=None, dim=None):
     """A full-screen dim layer (blocks what is under it) with a centred panel as its first child."""
-    panel = obj("Panel", rt((0, 0), panel_size), [image(PANEL)], children_of_panel)
-    return obj(name, rt(stretch=True), [image(DIM)], [panel], active=active)
+    panel = obj("Panel", rt((0, 0), panel_size), [image(panel_color or PANEL)], children_of_panel)
+    return obj(name, rt(stretch=True), [image(dim or DIM)], [panel], active=active)
 
 
 def header(color, h=92, w=720, panel_h=470):
