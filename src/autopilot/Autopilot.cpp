@@ -468,9 +468,9 @@ void Report(const std::string& line, int code) {
     AutopilotRun& run = Run();
     run.line = line;
     run.code = code;
-    std::printf("%s\n", line.c_str());
+    std::printf("%s\n", line.c_str()); // once on the terminal, whatever the log shows there
     std::fflush(stdout);
-    eng::Log::Info(line);
+    eng::Log::Record(line);
 }
 
 class AutopilotService : public eng::Subsystem {

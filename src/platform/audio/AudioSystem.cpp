@@ -9,6 +9,7 @@
 #include "platform/core/Guard.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/os/SoundLibraryErrors.h"
 
 namespace eng {
 
@@ -20,6 +21,7 @@ namespace {
 AudioSystem::AudioSystem(Runtime& rt) {
     int rate = kOutputRate;
     if (!rt.headless()) {
+        RouteSoundLibraryErrorsToLog();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             Log::Warning(std::string("Audio: no sound (SDL audio failed to start: ") + SDL_GetError() +
                          "); carrying on silently");

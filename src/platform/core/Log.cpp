@@ -1,6 +1,7 @@
 #include "platform/core/Log.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <mutex>
 
@@ -9,7 +10,10 @@ namespace {
 struct LogState {
     std::mutex mutex;
     FILE* file = nullptr;
+    std::string path;
+    long fileBytes = 0;
     bool toStdout = false;
+    bool verbose = false;
     bool quiet = false;
     int nextId = 1;
     std::map<int, std::function<void(const std::string&)>> listeners;
@@ -19,22 +23,44 @@ LogState& State() {
     return s;
 }
 
-void Write(const char* prefix, std::string_view text) {
+enum class Level { Info, Warning, Error, Record };
+
+/// Opens the log file, first moving a full one aside. Called with the lock held.
+void OpenFile(LogState& s) {
+    if (s.file) std::fclose(s.file);
+    s.file = nullptr;
+    s.fileBytes = 0;
+    if (s.path.empty()) return;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(s.path, ec);
+    if (!ec && size >= static_cast<uintmax_t>(Log::kMaxFileBytes))
+        std::filesystem::rename(s.path, s.path + ".1", ec); // replaces the older copy
+    s.file = std::fopen(s.path.c_str(), "a");
+    if (s.file) s.fileBytes = ec ? 0 : static_cast<long>(std::filesystem::file_size(s.path, ec));
+}
+
+void Write(Level level, std::string_view text) {
+    const char* prefix = level == Level::Warning ? "warning: " : level == Level::Error ? "error: " : "";
     std::string line = std::string(prefix) + std::string(text);
     std::map<int, std::function<void(const std::string&)>> listeners;
     {
         LogState& s = State();
         std::lock_guard lock(s.mutex);
-        if (!s.quiet) {
+        const bool important = level == Level::Warning || level == Level::Error;
+        if (!s.quiet && level != Level::Record && (important || s.verbose || s.toStdout)) {
             FILE* out = s.toStdout ? stdout : stderr;
             std::fwrite(line.data(), 1, line.size(), out);
             std::fputc('\n', out);
             std::fflush(out);
         }
         if (s.file) {
+            if (s.fileBytes >= Log::kMaxFileBytes) OpenFile(s);
+        }
+        if (s.file) {
             std::fwrite(line.data(), 1, line.size(), s.file);
             std::fputc('\n', s.file);
             std::fflush(s.file);
+            s.fileBytes += static_cast<long>(line.size()) + 1;
         }
         listeners = s.listeners;
     }
@@ -44,23 +70,29 @@ void Write(const char* prefix, std::string_view text) {
 } // namespace
 
 void Log::Info(std::string_view line) {
-    Write("", line);
+    Write(Level::Info, line);
 }
 void Log::Warning(std::string_view line) {
-    Write("warning: ", line);
+    Write(Level::Warning, line);
 }
 void Log::Error(std::string_view line) {
-    Write("error: ", line);
+    Write(Level::Error, line);
+}
+void Log::Record(std::string_view line) {
+    Write(Level::Record, line);
 }
 
 void Log::SetFile(const std::string& path) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
-    if (s.file) std::fclose(s.file);
-    s.file = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
+    s.path = path;
+    OpenFile(s);
 }
 void Log::SetToStdout(bool on) {
     State().toStdout = on;
+}
+void Log::SetVerbose(bool on) {
+    State().verbose = on;
 }
 void Log::SetQuiet(bool quiet) {
     State().quiet = quiet;

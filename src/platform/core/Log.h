@@ -1,5 +1,6 @@
 #pragma once
-// The log: plain lines to stderr and to a log file in the data folder. Tests capture lines.
+// The log: plain lines to a log file in the data folder, warnings and errors also to the terminal.
+// Tests capture lines.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -9,16 +10,25 @@ namespace eng {
 
 class Log {
   public:
-    /// Writes one line (no trailing newline needed).
+    /// Writes one line (no trailing newline needed). Every line goes to the log file and to the
+    /// listeners; the terminal shows warnings and errors only, unless SetVerbose or SetToStdout.
     static void Info(std::string_view line);
     static void Warning(std::string_view line);
     static void Error(std::string_view line);
+    /// A line for the log file and the listeners only, never the terminal (a result the caller
+    /// prints itself).
+    static void Record(std::string_view line);
 
-    /// Also append every line to `path` (the data folder's log file). Empty closes it.
+    /// Also append every line to `path` (the data folder's log file). Empty closes it. A file that
+    /// has grown past kMaxFileBytes is moved to `path`.1 (one old copy is kept) and a new one begun,
+    /// at start and while the run writes.
     static void SetFile(const std::string& path);
-    /// Lines go to stdout instead of stderr (headless `--log-to-stdout`).
+    static constexpr long kMaxFileBytes = 1024 * 1024;
+    /// Every line goes to stdout, not only warnings and errors to stderr (headless `--log-to-stdout`).
     static void SetToStdout(bool on);
-    /// Silences stderr/stdout output (lines still reach the file and the capture).
+    /// Every line goes to stderr (`--verbose`).
+    static void SetVerbose(bool on);
+    /// Silences the terminal (lines still reach the file and the capture).
     static void SetQuiet(bool quiet);
 
     /// Listeners see every line; returns an id for RemoveListener. Used by tests and scripts.
