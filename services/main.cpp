@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <pthread.h>
 #include <string>
 
@@ -33,6 +34,18 @@ int main(int argc, char** argv) {
             return 0;
         } else {
             std::fprintf(stderr, "stuntcar-services: unknown argument '%s' (try --help)\n", arg.c_str());
+            return 2;
+        }
+    }
+
+    // A folder without the answers would serve an error to every request: refuse to start instead.
+    for (const char* file : {"ad_config.json", "feed.json", "reward.json", "converter.json"}) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(std::filesystem::path(dataDir) / file, ec)) {
+            std::fprintf(stderr,
+                         "stuntcar-services: the data folder '%s' has no %s (give the folder with --data; "
+                         "the default is services/data under the working directory)\n",
+                         dataDir.c_str(), file);
             return 2;
         }
     }

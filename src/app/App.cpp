@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "BuildSettings.h"
+
 #include "app/Script.h"
 #include "autopilot/Autopilot.h"
 #include "platform/core/Log.h"
@@ -47,9 +49,11 @@ std::function<float()> RealClock() {
 
 int RunGame(const Options& o) {
     eng::Log::SetToStdout(o.logToStdout);
+    eng::Log::SetVerbose(o.verbose);
     if (!o.dataDir.empty()) eng::DataFolder::Set(o.dataDir);
     eng::Log::SetFile(eng::DataFolder::PathString() + "/stuntcar.log");
     eng::Http::Init();
+    if (!o.servicesUrl.empty()) eng::Http::SetBaseOverride(build::kServicesUrl, o.servicesUrl);
 
     eng::PreferenceStore store(eng::DataFolder::PathString() + "/prefs.db");
     eng::Prefs::Use(&store);
@@ -139,6 +143,15 @@ int RunGame(const Options& o) {
                 if (!o.frames && !o.seconds) break; // the script has ended the run
             }
             rt.Frame();
+        }
+        if (script && exitCode == kExitOk) {
+            // The run ended (frames, seconds, or the game quit): a check still in progress gives its
+            // verdict on this last frame.
+            script->Finish();
+            if (script->failed()) {
+                eng::Log::Error(script->failure());
+                exitCode = kExitScriptFailed;
+            }
         }
         if (exitCode == kExitOk && rt.quitRequested()) exitCode = rt.exitCode();
         if (o.autopilot) {

@@ -1,6 +1,9 @@
 #include "app/CommandLine.h"
 
 #include <charconv>
+#include <string>
+
+#include "BuildSettings.h"
 
 namespace app {
 
@@ -18,26 +21,40 @@ bool ParseNumber(const std::string& s, T& out) {
         return false;
     }
 }
+
+constexpr const char* kUsage =
+    "usage: stuntcar [options]\n"
+    "  --headless             no window, no sound, a virtual clock of 1/60 s a frame\n"
+    "  --data-dir DIR         the data folder (store, log, downloads); without it a run, headless\n"
+    "                         or not, uses the player's own data folder and its progress\n"
+    "  --scene NAME           start in scene NAME instead of build index 0\n"
+    "  --frames N             stop after N frames\n"
+    "  --seconds S            stop after S seconds (virtual when headless)\n"
+    "  --script FILE          run a JSON script of timed steps (see docs/scripts.md)\n"
+    "  --pref KEY=TYPE:VALUE  set a stored value before start (TYPE int, float or string); "
+    "repeatable\n"
+    "  --dump-prefs           print every stored value as sorted JSON on exit\n"
+    "  --log-to-stdout        every log line goes to stdout (scripts)\n"
+    "  --verbose              every log line goes to the terminal; without it, and without\n"
+    "                         --log-to-stdout, only warnings and errors (all are in the log file)\n"
+    "  --services-url URL     the online services' base URL (default: the build's, %SERVICES%)\n"
+    "  --autopilot            a driver plays the level through the player's controls\n"
+    "  --screenshot FILE      with --frames N: write a PNG of frame N and exit (window runs)\n"
+    "  --size WxH             window size (default 1280x720)\n"
+    "  --aa fxaa|msaa|off     edge smoothing (default fxaa)\n"
+    "  --shadows on|off       the sun's shadows (default on)\n"
+    "  --help                 this text\n";
+
 } // namespace
 
 const char* Usage() {
-    return "usage: stuntcar [options]\n"
-           "  --headless             no window, no sound, a virtual clock of 1/60 s a frame\n"
-           "  --data-dir DIR         the data folder (store, log, downloads)\n"
-           "  --scene NAME           start in scene NAME instead of build index 0\n"
-           "  --frames N             stop after N frames\n"
-           "  --seconds S            stop after S seconds (virtual when headless)\n"
-           "  --script FILE          run a JSON script of timed steps (see docs/scripts.md)\n"
-           "  --pref KEY=TYPE:VALUE  set a stored value before start (TYPE int, float or string); "
-           "repeatable\n"
-           "  --dump-prefs           print every stored value as sorted JSON on exit\n"
-           "  --log-to-stdout        log lines go to stdout instead of stderr\n"
-           "  --autopilot            a driver plays the level through the player's controls\n"
-           "  --screenshot FILE      with --frames N: write a PNG of frame N and exit (window runs)\n"
-           "  --size WxH             window size (default 1280x720)\n"
-           "  --aa fxaa|msaa|off     edge smoothing (default fxaa)\n"
-           "  --shadows on|off       the sun's shadows (default on)\n"
-           "  --help                 this text\n";
+    static const std::string text = [] {
+        std::string t = kUsage;
+        const std::string mark = "%SERVICES%";
+        t.replace(t.find(mark), mark.size(), build::kServicesUrl);
+        return t;
+    }();
+    return text.c_str();
 }
 
 std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
@@ -59,12 +76,22 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
             o.dumpPrefs = true;
         else if (a == "--log-to-stdout")
             o.logToStdout = true;
+        else if (a == "--verbose")
+            o.verbose = true;
         else if (a == "--autopilot")
             o.autopilot = true;
         else if (a == "--help" || a == "-h")
             o.help = true;
         else if (a == "--data-dir") {
             if (!value(o.dataDir)) return std::nullopt;
+        } else if (a == "--services-url") {
+            if (!value(o.servicesUrl)) return std::nullopt;
+            if (o.servicesUrl.rfind("http://", 0) != 0 && o.servicesUrl.rfind("https://", 0) != 0) {
+                error = "--services-url takes an http:// or https:// address, got '" + o.servicesUrl + "'";
+                return std::nullopt;
+            }
+            while (o.servicesUrl.size() > 8 && o.servicesUrl.back() == '/')
+                o.servicesUrl.pop_back();
         } else if (a == "--scene") {
             if (!value(o.scene)) return std::nullopt;
         } else if (a == "--script") {

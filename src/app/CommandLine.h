@@ -22,6 +22,8 @@ struct Options {
     std::vector<PrefSetting> prefs;
     bool dumpPrefs = false;
     bool logToStdout = false;
+    bool verbose = false;    ///< every log line on the terminal, not only warnings and errors
+    std::string servicesUrl; ///< the services' base URL for this run (empty: the build's)
     bool autopilot = false;
     std::string screenshot;
     int width = 1280;

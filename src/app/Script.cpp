@@ -131,6 +131,32 @@ bool Script::Tick() {
     return m_failure.empty() && m_next < m_steps.size();
 }
 
+Script::Status Script::Check(bool ok, const json& step, double waited,
+                             const std::function<std::string()>& why) {
+    if (ok) return Status::Done;
+    if (m_ending || !step.contains("timeout") || waited > Timeout(step, 0)) return Fail(why());
+    return Status::Wait;
+}
+
+void Script::Finish() {
+    m_ending = true;
+    while (m_failure.empty() && m_next < m_steps.size() &&
+           StepName(m_steps[m_next]).rfind("expect_", 0) == 0) {
+        Status st;
+        try {
+            st = Run(m_steps[m_next]);
+        } catch (const std::exception& e) {
+            st = Fail(e.what());
+        }
+        if (st != Status::Done) {
+            if (m_failure.empty()) Fail("the run ended before the check passed");
+            return;
+        }
+        ++m_next;
+        m_started = false;
+    }
+}
+
 Script::Status Script::Run(const json& step) {
     const std::string name = StepName(step);
     const json& v = step[name];
@@ -231,51 +257,50 @@ Script::Status Script::Run(const json& step) {
     if (name == "expect_pref") {
         std::string key = v.get<std::string>();
         auto kind = eng::Prefs::Current().KindOf(key);
+        bool ok = false;
+        std::string found = "the key is not stored";
         if (step.contains("int")) {
             int want = IntOf(step["int"], "int"), got = eng::Prefs::GetInt(key, 0);
-            if (kind != eng::PreferenceStore::Kind::Int || got != want)
-                return Fail(kind ? "found " + std::to_string(got) : std::string("the key is not stored"));
+            ok = kind == eng::PreferenceStore::Kind::Int && got == want;
+            if (kind) found = "found " + std::to_string(got);
         } else if (step.contains("float")) {
             float want = FloatOf(step["float"], "float"), got = eng::Prefs::GetFloat(key, 0);
-            if (kind != eng::PreferenceStore::Kind::Float || std::fabs(got - want) > 1e-4f)
-                return Fail(kind ? "found " + std::to_string(got) : std::string("the key is not stored"));
+            ok = kind == eng::PreferenceStore::Kind::Float && std::fabs(got - want) <= 1e-4f;
+            if (kind) found = "found " + std::to_string(got);
         } else if (step.contains("string")) {
             std::string want = step["string"].get<std::string>(), got = eng::Prefs::GetString(key, "");
-            if (kind != eng::PreferenceStore::Kind::String || got != want)
-                return Fail(kind ? "found \"" + got + "\"" : std::string("the key is not stored"));
+            ok = kind == eng::PreferenceStore::Kind::String && got == want;
+            if (kind) found = "found \"" + got + "\"";
         } else {
             return Fail("expect_pref needs \"int\", \"float\" or \"string\"");
         }
-        return Status::Done;
+        return Check(ok, step, waited, [&] { return found; });
     }
     if (name == "expect_log") {
         std::string text = v.get<std::string>();
-        if (m_log->Contains(text)) return Status::Done;
-        if (waited > Timeout(step, 0))
-            return Fail("no log line contains it" + (m_log->lines().empty()
-                                                         ? std::string()
-                                                         : "; the last line was: " + m_log->lines().back()));
-        return Status::Wait;
+        return Check(m_log->Contains(text), step, waited, [&] {
+            return "no log line contains it" +
+                   (m_log->lines().empty() ? std::string() : "; the last line was: " + m_log->lines().back());
+        });
     }
     if (name == "expect_active" || name == "expect_inactive") {
         eng::GameObject* o = FindAny(v.get<std::string>());
         bool want = name == "expect_active";
         bool ok = o && o->activeInHierarchy() == want;
-        if (ok) return Status::Done;
-        if (waited > Timeout(step, 0))
-            return Fail(!o ? "no such object" : want ? "it is inactive" : "it is active");
-        return Status::Wait;
+        return Check(ok, step, waited, [&] {
+            return std::string(!o ? "no such object" : want ? "it is inactive" : "it is active");
+        });
     }
     if (name == "expect_text") {
         eng::GameObject* o = FindAny(v.get<std::string>());
         eng::Component* t = o ? FindComponent(*o, "Text") : nullptr;
-        if (!t) return Fail(o ? "the object has no Text" : "no such object");
+        if (!t)
+            return Check(false, step, waited,
+                         [&] { return o ? "the object has no Text" : "no such object"; });
         std::string text = eng::SceneLoader::DumpFields(*t).value("text", "");
         bool ok = step.contains("equals") ? text == step["equals"].get<std::string>()
                                           : text.find(step.value("contains", "")) != std::string::npos;
-        if (ok) return Status::Done;
-        if (waited > Timeout(step, 0)) return Fail("the text is \"" + text + "\"");
-        return Status::Wait;
+        return Check(ok, step, waited, [&] { return "the text is \"" + text + "\""; });
     }
     return Fail("unknown step");
 }

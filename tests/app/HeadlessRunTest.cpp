@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -77,6 +78,51 @@ TEST_F(HeadlessRun, ScriptsPassAndFailWithTheStepNamed) {
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_NE(bad.out.find("step 2"), std::string::npos) << bad.out;
     EXPECT_NE(bad.out.find("the key is not stored"), std::string::npos) << bad.out;
+}
+
+TEST_F(HeadlessRun, ChecksWaitOnlyWithATimeoutAndTheRunsEndJudgesThem) {
+    struct Case {
+        const char* script;
+        const char* args;
+        int exitCode;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        // "From" is stored in the first frame: with a timeout the check waits for it.
+        {R"([{"expect_pref": "From", "string": "Splash", "timeout": 5}])", "", 0, nullptr},
+        // Without one it is judged at once.
+        {R"([{"expect_pref": "From", "string": "Splash"}])", "", 1, "the key is not stored"},
+        {R"([{"expect_log": "no such line"}])", " --frames 100", 1, "no log line contains it"},
+        // The run ends (its frames are up) while a check still waits: the check fails.
+        {R"([{"wait_frames": 2}, {"expect_log": "no such line", "timeout": 60}])", " --frames 3", 1,
+         "no log line contains it"},
+        {R"([{"wait_frames": 2}, {"expect_active": "Nothing", "timeout": 60}])", " --frames 3", 1,
+         "no such object"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(dir / "s.json") << c.script;
+        auto r = RunGame(DataDir() + c.args + " --script " + (dir / "s.json").string());
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.script << "\n" << r.out;
+        if (c.mentions) {
+            EXPECT_NE(r.out.find(c.mentions), std::string::npos) << c.script << "\n" << r.out;
+        }
+        std::filesystem::remove_all(dir / "data");
+    }
+}
+
+TEST_F(HeadlessRun, TheTerminalShowsWarningsAndErrorsAndTheLogFileEverything) {
+    auto quiet = RunGame(DataDir() + " --frames 30");
+    ASSERT_EQ(quiet.exitCode, 0) << quiet.out;
+    std::ifstream in(dir / "data" / "stuntcar.log");
+    std::vector<std::string> infoLines;
+    for (std::string l; std::getline(in, l);)
+        if (l.size() > 8 && l.rfind("warning:", 0) != 0 && l.rfind("error:", 0) != 0) infoLines.push_back(l);
+    ASSERT_FALSE(infoLines.empty());
+    for (auto& l : infoLines)
+        EXPECT_EQ(quiet.out.find(l), std::string::npos) << "on the terminal: " << l;
+
+    auto verbose = RunGame(DataDir() + " --frames 30 --verbose");
+    EXPECT_NE(verbose.out.find(infoLines.front()), std::string::npos) << verbose.out;
 }
 
 TEST_F(HeadlessRun, AScriptNumberThatDoesNotFitFailsItsStep) {

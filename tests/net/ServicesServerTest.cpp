@@ -54,6 +54,19 @@ TEST_F(ServicesServerTest, HomePageCarriesTheProbeMarkerEarly) {
     EXPECT_NE(req->text().substr(0, 80).find("schema.org/WebPage"), std::string::npos) << req->text();
 }
 
+TEST_F(ServicesServerTest, TheServicesAddressCanBeMovedAtRunTime) {
+    // The build's address has nothing listening (port 1); the override sends requests to the server.
+    Http::SetBaseOverride("http://127.0.0.1:1", Url(""));
+    auto moved = Finish(Http::Get("http://127.0.0.1:1/"));
+    auto blocking = Http::BlockingGet("http://127.0.0.1:1/");
+    auto other = Http::BlockingGet("http://127.0.0.2:1/", 0.2); // another address is left alone
+    Http::SetBaseOverride("", "");
+    EXPECT_EQ(moved->error(), "");
+    EXPECT_EQ(moved->responseCode(), 200);
+    EXPECT_EQ(blocking.status, 200);
+    EXPECT_NE(other.error, "");
+}
+
 TEST_F(ServicesServerTest, AdConfigurationAnswersEveryField) {
     auto req = Finish(
         Http::PostForm(Url("/brivane/api/apiManage?pkg_name="), {{"pkg_name", "com.stuntcar.extreme"}}));
@@ -251,6 +264,24 @@ TEST(ServicesBinary, ServesLogsAndStopsOnSigterm) {
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     fclose(log);
+}
+
+TEST(ServicesBinary, RefusesToStartFromAFolderWithoutItsData) {
+    const std::string exe = std::string(STUNTCAR_BINARY_DIR) + "/stuntcar-services";
+    if (!std::filesystem::exists(exe)) GTEST_SKIP() << "not built: " << exe;
+    const auto empty = std::filesystem::path(::testing::TempDir()) / "services_no_data";
+    std::filesystem::create_directories(empty);
+    const std::string cmd = exe + " --port 0 --data " + empty.string() + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p))
+        out += buf;
+    const int status = pclose(p);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << out;
+    EXPECT_NE(out.find("has no ad_config.json"), std::string::npos) << out;
+    std::filesystem::remove_all(empty);
 }
 
 } // namespace

@@ -59,7 +59,23 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
 
 /// libcurl refuses a URL with a space in it; browsers send it as %20, and so do we (the reward
 /// requests append the product name, "Stunt Car Extreme", as it is).
-std::string NormaliseUrl(const std::string& url) {
+struct BaseOverride {
+    std::mutex mutex;
+    std::string from, to;
+};
+BaseOverride& Override() {
+    static BaseOverride o;
+    return o;
+}
+
+std::string NormaliseUrl(const std::string& given) {
+    std::string url = given;
+    {
+        BaseOverride& o = Override();
+        std::lock_guard lock(o.mutex);
+        if (!o.from.empty() && url.compare(0, o.from.size(), o.from) == 0)
+            url = o.to + url.substr(o.from.size());
+    }
     std::string out;
     out.reserve(url.size());
     for (char c : url) {
@@ -346,6 +362,13 @@ std::size_t Http::PendingCount() {
 
 void Http::Shutdown() {
     Worker().Stop();
+}
+
+void Http::SetBaseOverride(const std::string& from, const std::string& to) {
+    BaseOverride& o = Override();
+    std::lock_guard lock(o.mutex);
+    o.from = from;
+    o.to = to;
 }
 
 std::string Http::EscapeQuery(std::string_view value) {

@@ -110,6 +110,10 @@ class Http {
     /// next DeliverResults). A later Get/PostForm starts a new worker. Also runs at exit.
     static void Shutdown();
 
+    /// Sends every request whose URL begins with `from` to `to` instead (the rest of the URL kept):
+    /// the run-time override of the services' address. Empty `from` ends it. Call at start-up.
+    static void SetBaseOverride(const std::string& from, const std::string& to);
+
     /// Percent-encodes a query or form value: everything but A-Z a-z 0-9 - _ . ~ becomes %XX.
     static std::string EscapeQuery(std::string_view value);
     /// "a=1&b=x%20y": the form body PostForm sends.
