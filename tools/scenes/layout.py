@@ -179,6 +179,29 @@ def level_scene(scene_name, levels, look, allowances, vehicle_loader, checkpoint
     canvas = obj("Canvas", {"type": "RectTransform"},
                  [comp("Canvas", referenceResolution=[1280, 720], matchWidthOrHeight=1)], canvas_children)
 
+    # ---- feedback on a canvas of its own (above the HUD, under nothing that takes the pointer): the
+    # speed, the fall / crash message with a flash, the boost streaks ---------------------------
+    speed_txt = obj("SpeedTXT", rt((-12, 0), (100, 46), (1, 0.5), (1, 0.5)), [text("0", 34, "MiddleRight")])
+    speed_panel = obj("SpeedPanel", rt((-16, -96), (150, 46), (1, 1), (1, 1)), [image([0, 0, 0, 0.5], raycast=False)], [
+        speed_txt, obj("Unit", rt((10, 0), (44, 46), (0, 0.5), (0, 0.5)), [text("MPH", 16, "MiddleLeft",
+                                                                             [0.8, 0.84, 0.9, 1])])])
+    flash = obj("Flash", rt(stretch=True), [image([1, 0, 0, 0], raycast=False)])
+    message_txt = obj("Text", rt(stretch=True), [text("", 56, color=[1, 0.92, 0.3, 1])])
+    message = obj("Message", rt((0, 150), (640, 96)), [image([0, 0, 0, 0.55], raycast=False)], [message_txt])
+    streak_kids = []
+    for i, x in enumerate((-612, -580, -548, 548, 580, 612)):
+        streak_kids.append(obj("Streak%d" % i, rt((x, 0), (5, 150 + 30 * (i % 3))),
+                               [image([1, 0.9, 0.7, 0.45], raycast=False)]))
+    streaks = obj("Streaks", rt(stretch=True), None, streak_kids)
+    camera_follow = comp("SmoothFollow", distance=9, height=3.6, heightDamping=2.5, rotationDamping=3,
+                         offset=[0, 1.0, 0], minFov=60, maxFov=74)
+    feedback = obj("FeedbackCanvas", {"type": "RectTransform"}, [
+        comp("Canvas", referenceResolution=[1280, 720], matchWidthOrHeight=1, sortingOrder=1),
+        comp("RunFeedback", speedText=ref(speed_txt["components"][0]["id"]), message=ref(message),
+             messageText=ref(message_txt["components"][0]["id"]), flash=ref(flash["components"][0]["id"]),
+             streaks=ref(streaks), chaseCamera=ref(camera_follow["id"]))],
+        [flash, streaks, speed_panel, message])
+
     # ---- sounds, loader, clock, controls, result buttons ----------------------------------------
     # The mix: the car's engine (at most about 0.33 of its loop, see VehicleAudio2017) sits near the
     # music, not above it; the ambience stays under both.
@@ -214,8 +237,7 @@ def level_scene(scene_name, levels, look, allowances, vehicle_loader, checkpoint
     pad = vehicle_loader["transform"]["position"]
     camera = obj("Main Camera", tr((pad[0], pad[1] + 4.0, pad[2] - 9.0), (14, 0, 0)), [
         comp("Camera", fieldOfView=60, nearClipPlane=0.3, farClipPlane=1600),
-        comp("SmoothFollow", distance=9, height=3.6, heightDamping=2.5, rotationDamping=3,
-             offset=[0, 1.0, 0], minFov=60, maxFov=74)], tag="MainCamera")
+        camera_follow], tag="MainCamera")
     sun = obj("Sun", tr(rot=look["sun"]), [comp("Light", lightType="Directional", color=look["sunColor"],
                                                   intensity=look.get("sunIntensity", 1.1))])
     sky = obj("Sky", None, [comp("RenderSettings", skyColor=look["sky"], ambientLight=look["ambient"], fog=True,
@@ -224,7 +246,7 @@ def level_scene(scene_name, levels, look, allowances, vehicle_loader, checkpoint
                                  fogEndDistance=look.get("fogEnd", 900))])
     world = obj("World", None, None, look.get("world", []))
 
-    objects = [camera, sun, sky, world, canvas, sounds, level_root, loader, vehicle_loader, timedown,
+    objects = [camera, sun, sky, world, canvas, feedback, sounds, level_root, loader, vehicle_loader, timedown,
                controls, success, settings]
     if checkpoints:
         objects.append(obj("CheckPoints", None, None, list(checkpoints)))
