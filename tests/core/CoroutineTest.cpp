@@ -100,8 +100,11 @@ TEST_F(CoreTest, RoutinesDieWithTheirObject) {
     auto& go = scene.AddRoot(std::make_unique<GameObject>("W"));
     go.RefreshActivity();
     Waiter& w = go.AddComponent<Waiter>();
-    w.StartCoroutine(w.Scaled(0.05f), "s");
+    bool never = false; // a routine that would wait forever on its own
+    w.StartCoroutine(w.Until(&never), "s");
+    Frames(2);
+    ASSERT_EQ(runtime->runningRoutineCount(), 1u);
     Destroy(go);
-    Frames(10);
+    Frames(1);
     EXPECT_EQ(runtime->runningRoutineCount(), 0u);
 }

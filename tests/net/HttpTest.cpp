@@ -64,6 +64,9 @@ class HttpTest : public ::testing::Test {
         s_thread = std::thread([] { s_server->listen_after_bind(); });
     }
     static void TearDownTestSuite() {
+        // The client's idle keep-alive connections would hold stop() for the server's keep-alive
+        // time: close them first.
+        eng::Http::Shutdown();
         s_server->stop();
         s_thread.join();
         delete s_server;

@@ -30,7 +30,8 @@ class ServicesServerTest : public ::testing::Test {
         ASSERT_GT(s_server->Start(0), 0);
     }
     static void TearDownTestSuite() {
-        delete s_server; // stops it
+        eng::Http::Shutdown(); // closes the client's keep-alive connections, so the stop is quick
+        delete s_server;       // stops it
         s_server = nullptr;
         std::filesystem::remove_all(s_records);
     }

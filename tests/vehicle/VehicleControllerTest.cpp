@@ -18,6 +18,10 @@ struct InputCase {
     float brakeLight, intensity, rearBrake;
 };
 
+void PrintTo(const InputCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 } // namespace
 
 class VehicleInputTest : public CarTest, public ::testing::WithParamInterface<InputCase> {
