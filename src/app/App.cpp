@@ -18,6 +18,7 @@
 #include "platform/os/DataFolder.h"
 #include "platform/render/Renderer.h"
 #include "platform/store/Prefs.h"
+#include "platform/ui/Text.h"
 
 namespace app {
 
@@ -44,6 +45,47 @@ std::function<float()> RealClock() {
         return dt;
     };
 }
+
+/// One line per frame for comparing runs: the frame, a hash of the player's car pose (the root tagged
+/// "Player"), the game time and the clock text, and the position in plain figures.
+class FrameTrace {
+  public:
+    explicit FrameTrace(const std::string& path) : m_out(path) {}
+    bool ok() const { return static_cast<bool>(m_out); }
+    void Write() {
+        uint64_t h = 1469598103934665603ull; // FNV-1a
+        auto mix = [&h](const void* data, size_t n) {
+            for (size_t i = 0; i < n; ++i) {
+                h ^= static_cast<const unsigned char*>(data)[i];
+                h *= 1099511628211ull;
+            }
+        };
+        const uint64_t frame = eng::Time::frameCount();
+        const double time = eng::Time::time();
+        mix(&frame, sizeof frame);
+        mix(&time, sizeof time);
+        eng::Vector3 p;
+        if (auto car = eng::GameObject::FindWithTag("Player")) {
+            p = car->transform().position();
+            const eng::Quaternion q = car->transform().rotation();
+            const float pose[7] = {p.x, p.y, p.z, q.x, q.y, q.z, q.w};
+            mix(pose, sizeof pose);
+        }
+        std::string clock;
+        if (auto o = eng::GameObject::Find("TimeDownTXT"))
+            if (auto t = o->GetComponent<eng::Text>()) clock = t->text;
+        mix(clock.data(), clock.size());
+        char line[160];
+        std::snprintf(line, sizeof line, "%llu %016llx %.3f %.3f %.3f %s\n",
+                      static_cast<unsigned long long>(frame), static_cast<unsigned long long>(h),
+                      static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z),
+                      clock.empty() ? "-" : clock.c_str());
+        m_out << line;
+    }
+
+  private:
+    std::ofstream m_out;
+};
 
 } // namespace
 
@@ -119,6 +161,14 @@ int RunGame(const Options& o) {
             return kExitBadData;
         }
         if (o.autopilot) game::AddAutopilot(rt);
+        std::optional<FrameTrace> trace;
+        if (!o.trace.empty()) {
+            trace.emplace(o.trace);
+            if (!trace->ok()) {
+                eng::Log::Error("can't write the trace file " + o.trace);
+                return kExitBadData;
+            }
+        }
 
         // Headless runs end by frames, seconds, the script or the game; a bare headless run is capped
         // at ten virtual minutes so it can't run forever.
@@ -143,6 +193,7 @@ int RunGame(const Options& o) {
                 if (!o.frames && !o.seconds) break; // the script has ended the run
             }
             rt.Frame();
+            if (trace) trace->Write();
         }
         if (script && exitCode == kExitOk) {
             // The run ended (frames, seconds, or the game quit): a check still in progress gives its

@@ -39,6 +39,7 @@ constexpr const char* kUsage =
     "                         --log-to-stdout, only warnings and errors (all are in the log file)\n"
     "  --services-url URL     the online services' base URL (default: the build's, %SERVICES%)\n"
     "  --autopilot            a driver plays the level through the player's controls\n"
+    "  --trace FILE           write a line per frame: a hash of the car's pose and the clock\n"
     "  --screenshot FILE      with --frames N: write a PNG of frame N and exit (window runs)\n"
     "  --size WxH             window size (default 1280x720)\n"
     "  --aa fxaa|msaa|off     edge smoothing (default fxaa)\n"
@@ -92,6 +93,8 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
             }
             while (o.servicesUrl.size() > 8 && o.servicesUrl.back() == '/')
                 o.servicesUrl.pop_back();
+        } else if (a == "--trace") {
+            if (!value(o.trace)) return std::nullopt;
         } else if (a == "--scene") {
             if (!value(o.scene)) return std::nullopt;
         } else if (a == "--script") {

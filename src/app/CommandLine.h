@@ -24,6 +24,7 @@ struct Options {
     bool logToStdout = false;
     bool verbose = false;    ///< every log line on the terminal, not only warnings and errors
     std::string servicesUrl; ///< the services' base URL for this run (empty: the build's)
+    std::string trace;       ///< a file of one line per frame: the car's pose and the clock, hashed
     bool autopilot = false;
     std::string screenshot;
     int width = 1280;
