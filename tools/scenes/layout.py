@@ -108,12 +108,12 @@ def level_scene(scene_name, levels, look, allowances, vehicle_loader, checkpoint
     # ---- 7: level complete ----------------------------------------------------------------------
     result_panel = obj("ResultPanel", rt(stretch=True), None, [
         header(GREEN),
-        obj("StarLeft", rt((-306, 189), (50, 50)), [image(GOLD, "star.png", False)]),
-        obj("StarRight", rt((306, 189), (50, 50)), [image(GOLD, "star.png", False)]),
+        obj("StarLeft", rt((-318, 189), (48, 48)), [image(GOLD, "star.png", False)]),
+        obj("StarRight", rt((318, 189), (48, 48)), [image(GOLD, "star.png", False)]),
         obj("Coin", rt((288, 80), (34, 34)), [image(GOLD, "circle.png", False)]),
         obj("Divider", rt((0, 130), (620, 3)), [image([1, 1, 1, 0.15], raycast=False)]),
         obj("Ribbon", rt((0, 139), (720, 6)), [image([0.12, 0.5, 0.24, 1], raycast=False)]),
-        obj("Title", rt((0, 189), (520, 80)), [text("", 34)]),
+        obj("Title", rt((0, 189), (560, 80)), [text("", 27)]),
     ], active=False)
     plain_panel = obj("PlainPanel", rt(stretch=True), None, [
         header(BLUE), obj("Title", rt((0, 189), (620, 80)), [text("Track Complete", 36)])])
