@@ -14,6 +14,10 @@
 #include "platform/core/Component.h"
 #include "platform/core/TypeRegistry.h"
 
+namespace eng {
+class Text;
+}
+
 namespace game {
 
 class UpgradeSystem : public eng::Behaviour {
@@ -50,12 +54,32 @@ class UpgradeSystem : public eng::Behaviour {
     eng::Ref<eng::GameObject> CarStuntScreen; ///< the stunt level list
     eng::Ref<eng::GameObject> levelScreen;    ///< closed after the gate
 
+    // ---- the menu (set in the scene) ----
+    eng::Ref<eng::Text> EngineTXT, SpeedTXT, BrakeTXT;                   ///< "3 /10"
+    eng::Ref<eng::Text> enginePriceText, speedPriceText, brakePriceText; ///< next step's price or "Completed"
+    eng::Ref<eng::Text> coinsText;                                       ///< the coin balance
+    eng::Ref<eng::GameObject> upgradeMenu;                               ///< "Upgrade_Menu"
+    eng::Ref<eng::GameObject> Shop;                                      ///< opened when coins are short
+    eng::Ref<eng::GameObject> selectButtons;                             ///< the garage button bar
+    eng::Ref<eng::GameObject> unlockCarAlertDialog, outerObject;         ///< for a car not owned
+
+    /// Menu title of car `car`.
+    static std::string TitleFor(int car);
+
+    /// Reads the three steps of "CarID" and refreshes every text.
+    void LoadUpgrade();
+    void EngineUpgrade();
+    void SpeedUpgrade();
+    void BrakeUpgrade();
+    /// Opens or closes the menu for an owned car; a car not owned gets the unlock alert.
+    void OpenUpgrade();
+    /// Flips `menu` for an owned car ("Car" + "CarID" is 3).
+    void ToggleUpgradeMenu(eng::Ref<eng::GameObject> menu);
+
     /// "s": the stunt level list; anything else: the endless run (global level 50). Both only for a
     /// fully upgraded car; otherwise the dialog says what is missing.
     void openStuntLevels(std::string which);
-    static void Operations(eng::OperationTable<UpgradeSystem>& ops) {
-        ops.Add("openStuntLevels", &UpgradeSystem::openStuntLevels);
-    }
+    static void Operations(eng::OperationTable<UpgradeSystem>& ops);
 
     /// Reloads the three steps of "CarID" and answers whether each line has reached the length of
     /// its price list.
@@ -66,8 +90,19 @@ class UpgradeSystem : public eng::Behaviour {
 
     void Fields(eng::FieldVisitor& v) override;
     void Awake() override;
+    void Start() override;
 
   private:
+    struct Line {
+        int* step;
+        std::vector<int>* prices;
+        eng::Ref<eng::Text>* levelText;
+        eng::Ref<eng::Text>* priceText;
+        const char* key; ///< "Engine", "Speed", "Brake"
+    };
+    void Upgrade(Line line, bool hideMenuByName);
+    void ShowPrice(const Line& line);
+    void SetTitle(int car);
     void ReadSteps();
     void PublishLengths() const;
 };

@@ -20,9 +20,11 @@ before "TopBar" (which stays on top of every dialog, so the coin balance is alwa
 import json
 import math
 import os
+import sys
 
 from . import ui as ml
 from .layout import CAR_HEIGHT
+from . import shop
 from .scene import ID, ROOT, comp, obj, ref, tr, write_json
 from .ui import rt
 
@@ -197,10 +199,12 @@ def select_buttons(g):
         call(hub, "MainUtility.openLevel", oref(g.levels))],
         anchor=(1, 0), pivot=(1, 0), font=44, glyph="play.png")
     customise = button("Customise", "PAINT & PARTS", (40, 40), (300, 80), PURPLE, [
-        call(g.rotate_target_owner, "VehicleSelect.OpenCustomizeMenu")], anchor=(0, 0), pivot=(0, 0), font=24,
+        call(g.rotate_target_owner, "VehicleSelect.OpenCustomizeMenu"), call(g.customise, "T_Shop.UpdateLocks")],
+        anchor=(0, 0), pivot=(0, 0), font=24,
         glyph="brush.png")
     upgrade = button("Upgrade", "UPGRADE", (40, 136), (300, 80), BLUE, [
-        click, call(hub, "MainUtility.ToggleObject", oref(g.upgrade))], anchor=(0, 0), pivot=(0, 0), font=26,
+        click, call(hub, "UpgradeSystem.OpenUpgrade"), call(g.outer, "GameObject.SetActive", True)],
+        anchor=(0, 0), pivot=(0, 0), font=26,
         glyph="wrench.png")
     upgrade["id"] = g.btn_upgrade["id"]
     shop = button("Shop", "SHOP", (40, 232), (300, 80), GREY, [
@@ -342,11 +346,7 @@ CUSTOM_TABS = ["PAINT", "WHEELS", "SPOILER", "MIRRORS", "NEON"]
 
 
 def customise_menu(g):
-    subs = []
-    for i, name in enumerate(CUSTOM_TABS):
-        subs.append(obj(name.title(), rt((-40, 0), (420, 380), (1, 0.5), (1, 0.5)), [image(PANEL, "panel.png")], [
-            label("Title", name, (0, 150), (380, 50), 32),
-            label("Soon", "New parts arrive soon", (0, 0), (380, 60), 24, MUTED, bold=False)], active=(i == 0)))
+    subs, shop_component = shop.customise_panels(sys.modules[__name__], g, CUSTOM_TABS)
     tabs = []
     for i, name in enumerate(CUSTOM_TABS):
         calls = [call(g.hub, "MainUtility.playClickSound"), call(g.camera, "GarageCamera.SwitchTarget", i)]
@@ -356,23 +356,18 @@ def customise_menu(g):
     for i, t in enumerate(tabs):
         for j, s in enumerate(subs):
             t["components"][1]["onClick"].append(call(s, "GameObject.SetActive", i == j))
-    back = round_button("Done", "check.png", (-70, -62), 84, GREEN,
-                        [call(g.hub, "MainUtility.playClickSound"), call(g.hub, "MainUtility.BackPressed")],
-                        anchor=(1, 1))
-    return obj("CustomiseMenu", rt(stretch=True), None, subs + [obj("Tabs", rt(stretch=True), None, tabs), back],
-               oid=g.customise["id"], active=False)
+    # Done: the showroom car is made again from what is stored, so an unbought preview goes.
+    back = round_button("Done", "check.png", (86, 70), 84, GREEN,
+                        [call(g.hub, "MainUtility.playClickSound"), call(g.hub, "MainUtility.BackPressed"),
+                         call(g.rotate_target_owner, "VehicleSelect.InitiateCar")],
+                        anchor=(0, 0))
+    return obj("CustomiseMenu", rt(stretch=True), [shop_component],
+               subs + [obj("Tabs", rt(stretch=True), None, tabs), back], oid=g.customise["id"], active=False)
 
 
 def upgrade_menu(g):
-    w, h = 720, 470
-    lines = []
-    for i, name in enumerate(["ENGINE", "TOP SPEED", "BRAKES"]):
-        lines.append(obj(name.title().replace(" ", ""), rt((0, 90 - i * 90), (600, 70)), [image(PANEL_HI, "pill.png")], [
-            label("Name", name, (-150, 0), (260, 60), 26, align="MiddleLeft"),
-            label("Level", "0 /10", (160, 0), (200, 60), 26, GOLD, align="MiddleRight")]))
-    body = panel((w, h), [title_bar("UPGRADE", w, h, BLUE)] + lines + [
-        button("Close", "CLOSE", (0, -180), (240, 70), GREY, close_calls(g), font=26)])
-    return modal("Upgrade_Menu", body) | {"id": g.upgrade["id"]}
+    menu, g.upgrade_fields = shop.upgrade_menu(sys.modules[__name__], g)
+    return menu | {"id": g.upgrade["id"]}
 
 
 # ---- canvas child 6: the video offer ----------------------------------------------------------------
@@ -432,7 +427,7 @@ def exit_menu(g):
 
 
 def sound_dialog(g):
-    w, h = 680, 460
+    w, h = 700, 600
     click = call(g.hub, "MainUtility.playClickSound")
     # each switch's picture is the Image on the button object itself
     sound = obj("SoundSwitch", rt((-150, 40), (150, 150)), [image(PANEL_HI, "sound_on.png"), comp(
@@ -441,15 +436,20 @@ def sound_dialog(g):
     music = obj("MusicSwitch", rt((150, 40), (150, 150)), [image(PANEL_HI, "music_on.png"), comp(
         "Button", onClick=[call(g.hub, "MainUtility.OnOff", "music")])], [
         label("Caption", "MUSIC", (0, -95), (170, 30), 20, MUTED)], oid=g.music_btn["id"])
+    sound["transform"]["anchoredPosition"] = [-150, 110]
+    music["transform"]["anchoredPosition"] = [150, 110]
+    switches, graphics = shop.graphics_switches(sys.modules[__name__], g, -80)
     body = panel((w, h), [
-        title_bar("SETTINGS", w, h, BLUE), sound, music,
-        button("Controls", "CONTROLS", (-150, -150), (260, 76), PURPLE, [
+        title_bar("SETTINGS", w, h, BLUE), sound, music, switches,
+        button("Controls", "CONTROLS", (-150, -220), (260, 76), PURPLE, [
             click, call(g.control_dialog, "GameObject.SetActive", True),
             call(g.hub, "MainUtility.SetTrue", oref(g.control_dialog)),
             call(g.sound_dialog, "GameObject.SetActive", False)], font=24, glyph="gear.png"),
-        button("Close", "CLOSE", (150, -150), (260, 76), GREY, [click, call(g.hub, "MainUtility.BackPressed")],
+        button("Close", "CLOSE", (150, -220), (260, 76), GREY, [click, call(g.hub, "MainUtility.BackPressed")],
                font=26)])
-    return modal("SoundDialog", body) | {"id": g.sound_dialog["id"]}
+    dialog = modal("SoundDialog", body) | {"id": g.sound_dialog["id"]}
+    dialog["components"].append(graphics)
+    return dialog
 
 
 def control_dialog(g):
@@ -731,7 +731,10 @@ def hub(g):
              unlockCarAlertDialog=ref(g.unlock_confirm)),
         comp("UpgradeSystem", enginePrice=[500 * (i + 1) for i in range(10)],
              speedPrice=[500 * (i + 1) for i in range(10)], brakePrice=[400 * (i + 1) for i in range(10)],
-             fullyUpgradeDialog=ref(g.fully_upgrade), CarStuntScreen=ref(g.stunt_screen), levelScreen=ref(g.levels)),
+             fullyUpgradeDialog=ref(g.fully_upgrade), CarStuntScreen=ref(g.stunt_screen), levelScreen=ref(g.levels),
+             coinsText=ref(g.coin_text_comp), upgradeMenu=ref(g.upgrade), Shop=ref(g.coin_dialog),
+             selectButtons=ref(g.select_buttons), unlockCarAlertDialog=ref(g.unlock_confirm), outerObject=ref(g.outer),
+             **g.upgrade_fields),
     ], oid=g.hub["id"])
 
 
