@@ -87,19 +87,19 @@ def upgrade_menu(ui, g):
     title = ui.label("Title", "Upgrade", (0, h / 2 + 40), (600, 60), 36)
     lines, fields = [], {}
     for i, (caption, key) in enumerate(UPGRADE_LINES):
-        level = ui.label("Level", "0 /10", (60, 0), (140, 60), 26, ui.GOLD, align="MiddleRight")
-        price = obj("Price", rt((190, 0), (130, 60)), [ui.text("0", 24, "MiddleRight", ui.WHITE, True)],
-                    [ui.icon("Coin", "coin.png", (-78, 0), 30, ui.GOLD)])
+        level = ui.label("Level", "0 /10", (-10, 0), (140, 60), 26, ui.GOLD, align="MiddleRight")
+        price = obj("Price", rt((195, 0), (120, 60)), [ui.text("0", 24, "MiddleRight", ui.WHITE, True)],
+                    [ui.icon("Coin", "coin.png", (-74, 0), 30, ui.GOLD)])
         buy = ui.button("Buy", "+", (300, 0), (80, 64), ui.GREEN, [click, ui.call(g.hub, "UpgradeSystem.%sUpgrade" % key)],
                         font=34)
-        bar = obj(key, rt((0, 100 - i * 110), (700, 90)), [ui.image(ui.PANEL_HI, "pill.png")], [
+        bar = obj(key, rt((0, 125 - i * 108), (700, 90)), [ui.image(ui.PANEL_HI, "pill.png")], [
             ui.label("Name", caption, (-190, 0), (280, 60), 26, align="MiddleLeft"), level, price, buy])
         lines.append(bar)
         lower = key.lower()
         fields[{"Engine": "EngineTXT", "Speed": "SpeedTXT", "Brake": "BrakeTXT"}[key]] = ref(level["components"][0])
         fields[lower + "PriceText"] = ref(price["components"][0])
     body = ui.panel((w, h), [ui.title_bar("UPGRADE", w, h, ui.BLUE)] + lines + [
-        ui.button("Close", "CLOSE", (0, -200), (240, 70), ui.GREY, ui.close_calls(g), font=26)])
+        ui.button("Close", "CLOSE", (0, -205), (240, 64), ui.GREY, ui.close_calls(g), font=26)])
     return obj("Upgrade_Menu", rt(stretch=True), [ui.image(ui.CLEAR)], [title, body], active=False), fields
 
 
