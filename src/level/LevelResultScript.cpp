@@ -14,40 +14,13 @@
 #include "platform/store/Prefs.h"
 #include "platform/ui/Text.h"
 #include "state/Keys.h"
+#include "state/Packs.h"
 
 namespace game {
 
 REGISTER_COMPONENT(LevelResultScript)
 
 namespace {
-
-struct PackKeys {
-    std::string (*minutes)(int);
-    std::string (*seconds)(int);
-};
-
-PackKeys BestTimeKeys(char letter) {
-    switch (letter) {
-    case 'B':
-        return {keys::BMinutes, keys::BSeconds};
-    case 'I':
-        return {keys::IMinutes, keys::ISeconds};
-    case 'E':
-        return {keys::EMinutes, keys::ESeconds};
-    case 'A':
-        return {keys::AMinutes, keys::ASeconds};
-    default:
-        return {keys::SMinutes, keys::SSeconds};
-    }
-}
-
-constexpr LevelResultScript::Pack kPacks[] = {
-    {"BeginnerLevels", 0, 'B', "Beginner Level "},
-    {"IntermediateLevels", 10, 'I', "Intermediate Level "},
-    {"ExpertLevels", 20, 'E', "Expert Level "},
-    {"AdvanceLevels", 30, 'A', "Advance Level "},
-    {"Stunt", 40, 'S', "Stunt Level "},
-};
 
 bool ParseInt(std::string_view s, int& out) {
     while (!s.empty() && s.front() == ' ')
@@ -81,12 +54,6 @@ void ReloadActiveScene() {
 }
 
 } // namespace
-
-const LevelResultScript::Pack* LevelResultScript::FindPack(const std::string& scene) {
-    for (const Pack& p : kPacks)
-        if (scene == p.scene) return &p;
-    return nullptr;
-}
 
 std::vector<int> LevelResultScript::DefaultLevelScores() {
     std::vector<int> scores;
@@ -135,21 +102,25 @@ void LevelResultScript::OnTriggerEnter(eng::Collider& other) {
 void LevelResultScript::GameOverZone() {
     if (m_ended || eng::SceneManager::GetActiveScene().name == "Garage") return;
     m_ended = true;
+    LoseALife(GameOverDialog, "Game Over"); // with a life left, the run resumes as after a time-up
+    InterstitialChoice::ShowFixedOrder();
+}
+
+void LevelResultScript::LoseALife(const eng::Ref<eng::GameObject>& gameOverDialog, const std::string& title) {
     LevelSounds::StopForRunEnd();
     const std::string livesKey = keys::GameOverCount(eng::Prefs::GetInt(keys::LevelID));
     const int lives = eng::Prefs::GetInt(livesKey, 2);
     if (lives > 0) {
         eng::Prefs::SetInt(livesKey, lives - 1);
-        ReloadActiveScene(); // the run resumes as after a time-up
-    } else {
-        eng::Prefs::SetInt(livesKey, 2);
-        eng::GameObject& panel = GameOverDialog->child(0);
-        TextOf(panel.child(3)).text = "Game Over";
-        TextOf(panel.child(2).child(0)).text = std::to_string(eng::Prefs::GetInt(keys::TotalCoins));
-        GameOverDialog->SetActive(true);
-        eng::Time::SetTimeScale(0);
+        ReloadActiveScene();
+        return;
     }
-    InterstitialChoice::ShowFixedOrder();
+    eng::Prefs::SetInt(livesKey, 2);
+    eng::GameObject& panel = gameOverDialog->child(0);
+    TextOf(panel.child(3)).text = title;
+    TextOf(panel.child(2).child(0)).text = std::to_string(eng::Prefs::GetInt(keys::TotalCoins));
+    gameOverDialog->SetActive(true);
+    eng::Time::SetTimeScale(0);
 }
 
 void LevelResultScript::FinishLine() {
@@ -170,11 +141,14 @@ void LevelResultScript::FinishLine() {
     const RunTime run = RunTimeOf(m, s, pm, ps);
 
     const std::string scene = eng::SceneManager::GetActiveScene().name;
-    const Pack* pack = FindPack(scene);
+    const packs::Pack* pack = packs::Find(scene);
     if (pack) {
         const int g = pack->base + n;
         const int reward = LevelScores.at(static_cast<size_t>(g));
-        const PackKeys best = BestTimeKeys(pack->letter);
+        struct {
+            std::string (*minutes)(int);
+            std::string (*seconds)(int);
+        } best{pack->bestMinutes, pack->bestSeconds};
         eng::Prefs::Atomic([&] {
             eng::Prefs::SetInt(keys::LockLevelID(g + 1), keys::Unlocked);
             eng::Prefs::SetInt(keys::TotalCoins, eng::Prefs::GetInt(keys::TotalCoins) + reward);

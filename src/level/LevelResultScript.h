@@ -28,15 +28,6 @@ namespace game {
 class LevelResultScript : public eng::Behaviour {
     COMPONENT(LevelResultScript)
   public:
-    /// One timed pack: its scene, the global number of its level 0, its best-time key letter, title.
-    struct Pack {
-        const char* scene;
-        int base;
-        char letter;
-        const char* titlePrefix;
-    };
-    static const Pack* FindPack(const std::string& scene);
-
     /// A run's time from the allowance m:s and the clock's time left pm:ps, as minutes and seconds.
     struct RunTime {
         float minutes = 0;
@@ -62,6 +53,11 @@ class LevelResultScript : public eng::Behaviour {
     /// The two outcomes (what the trigger volumes call).
     void GameOverZone();
     void FinishLine();
+
+    /// The end of a run that costs a life (a game-over zone, time up): the level's sounds stop; with a
+    /// life left the level reloads, on the last one the lives refill and `gameOverDialog` shows
+    /// `title` and the coins, with the game stopped (time scale 0).
+    static void LoseALife(const eng::Ref<eng::GameObject>& gameOverDialog, const std::string& title);
 
   private:
     /// A car of several colliders may enter one volume more than once; a run ends once.

@@ -8,6 +8,7 @@
 #include "platform/store/Prefs.h"
 #include "platform/ui/Text.h"
 #include "state/Keys.h"
+#include "state/Packs.h"
 
 namespace game {
 
@@ -15,7 +16,7 @@ REGISTER_COMPONENT(Success)
 
 namespace {
 
-constexpr int kLastLevelOfPack = 9;
+constexpr int kLastLevelOfPack = packs::kLevelsPerPack - 1;
 constexpr size_t kLevelCompleteChild = 7;
 constexpr size_t kUpgradeNoticeChild = 10;
 
@@ -61,33 +62,35 @@ Success::NextLevel Success::NextAfter(const std::string& scene, int id, bool ful
         next.scene = scene;
         next.levelId = id + 1;
     };
-    if (scene == "BeginnerLevels" || scene == "ExpertLevels") {
+    const packs::Pack* pack = packs::Find(scene);
+    const std::string_view name = pack ? pack->scene : "";
+    if (name == "BeginnerLevels" || name == "ExpertLevels") {
         if (within) {
             if (!full) next.needUpgrade = 0;
             toNextLevel();
         } else if (last) {
-            toNextPack(scene == "BeginnerLevels" ? "IntermediateLevels" : "AdvanceLevels", true);
+            toNextPack(pack->next, true);
         }
-    } else if (scene == "IntermediateLevels") {
+    } else if (name == "IntermediateLevels") {
         if (within) {
             // The next level whether the car is fully upgraded or not.
             toNextLevel();
             next.needUpgrade = 0;
         } else if (last) {
-            toNextPack("ExpertLevels", true);
+            toNextPack(pack->next, true);
         }
-    } else if (scene == "AdvanceLevels") {
+    } else if (name == "AdvanceLevels") {
         if (within) {
             toNextLevel();
         } else if (last) {
-            toNextPack("Stunt", false);
+            toNextPack(pack->next, false);
             next.stuntNotice = !full;
         }
-    } else if (scene == "Stunt") {
+    } else if (name == "Stunt") {
         if (within)
             toNextLevel();
         else if (last)
-            toNextPack("EndLess", false);
+            toNextPack(pack->next, false);
     }
     if (next.scene.empty()) next.levelId = id;
     return next;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "level/LevelResultScript.h"
 #include "level/LevelSounds.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
@@ -156,21 +157,7 @@ void TimeDown::Warn() {
 void TimeDown::TimeUp() {
     flag = false; // handled once, even if a step below stops on missing scene content
     m_over = true;
-    LevelSounds::StopForRunEnd();
-    const std::string livesKey = keys::GameOverCount(eng::Prefs::GetInt(keys::LevelID));
-    const int lives = eng::Prefs::GetInt(livesKey, 2);
-    if (lives > 0) {
-        eng::Prefs::SetInt(livesKey, lives - 1);
-        eng::SceneManager::LoadScene(eng::SceneManager::GetActiveScene().name);
-        return;
-    }
-    eng::Prefs::SetInt(livesKey, 2);
-    eng::GameObject& panel = GameOverDialog->child(0);
-    panel.child(3).GetComponent<eng::Text>()->text = "Time Over";
-    panel.child(2).child(0).GetComponent<eng::Text>()->text =
-        std::to_string(eng::Prefs::GetInt(keys::TotalCoins));
-    GameOverDialog->SetActive(true);
-    eng::Time::SetTimeScale(0);
+    LevelResultScript::LoseALife(GameOverDialog, "Time Over");
 }
 
 } // namespace game
