@@ -89,6 +89,8 @@ void ReadJson::Start() {
     url = s.feedHost + "/artwork_apps/api/AdvertiseNewApplications/15/" + eng::Http::EscapeQuery(s.packageId);
     i = eng::Prefs::GetInt(keys::App_ID, 0);
     StartCoroutine(APIcalling(), "APIcalling");
+    // The promoted sibling app's picture from the cache until the feed says otherwise.
+    if (DuroAd) ShowDuroOfflineAds(eng::Ref<eng::GameObject>(&DuroAd->gameObject()));
     // Coming from the splash with pictures cached earlier: the list is built from the cache now.
     if (eng::Prefs::GetString(keys::From, keys::FromSplash) == keys::FromSplash &&
         eng::Prefs::GetString(keys::HaveAd, "0") == "1")
@@ -204,6 +206,7 @@ eng::Routine ReadJson::StoreDuroImage(std::string pictureUrl) {
     if (!texture) co_return; // the cached one, if any, still shows the same app
     PJD.FullImage.push_back(eng::Sprite::Create(texture, eng::Vector2{0, 0}));
     eng::Files::WriteAllBytes(kSiblingFile, texture->EncodeToJPG());
+    if (DuroAd) ShowDuroOfflineAds(eng::Ref<eng::GameObject>(&DuroAd->gameObject()));
 }
 
 void ReadJson::ShowOfflineAds() {

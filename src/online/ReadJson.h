@@ -55,7 +55,7 @@ class ReadJson : public eng::Behaviour {
     /// Caches full-screen pictures as JPEG "texture" + n; "totalcount" becomes the list's length and
     /// "HaveAd" "1" at the end.
     eng::Routine StoreImage(std::vector<std::string> urls);
-    /// Caches the promoted sibling app's picture as JPEG "Limotexture".
+    /// Caches the promoted sibling app's picture as JPEG "Limotexture" and shows it in DuroAd.
     eng::Routine StoreDuroImage(std::string url);
 
     /// Shows the next cached full-screen picture (one pass over "totalcount" indices at most).

@@ -56,10 +56,10 @@ class FeedTest : public testing_online::OnlineTest {
 };
 
 TEST_F(FeedTest, StoresTheEntriesCachesTheirIconsAndLinks) {
-    auto& feed =
-        Run(R"({"status": "1", "data": [)" + Entry("a", "$H/pic/a.png", "$H/pic/full.png") + "," +
-            Entry("empty", "") + "," + Entry("spaced", "$H/pic/b c.png") +
-            R"(], "more_apps": [{"sub_category": [{"app_link": "$H/l0"}, {"app_link": "$H/l1"}]}]})");
+    auto& feed = Run(R"({"status": "1", "data": [)" + Entry("a", "$H/pic/a.png", "$H/pic/full.png") + "," +
+                     Entry("empty", "") + "," + Entry("spaced", "$H/pic/b c.png") +
+                     R"(], "more_apps": [{"sub_category": [{"app_link": "$H/l0"}, {"app_link": "$H/l1"}]}],)"
+                     R"("promoted_app": {"full_thumb_image": "$H/pic/full.png"}})");
     EXPECT_EQ(Prefs::GetInt(keys::custom_more_app_len), 3);
     EXPECT_EQ(Prefs::GetString(keys::MoreAppName(1)), "empty");
     EXPECT_EQ(Prefs::GetString(keys::MoreAppPkgName(2)), "com.p.spaced");
@@ -79,7 +79,9 @@ TEST_F(FeedTest, StoresTheEntriesCachesTheirIconsAndLinks) {
     EXPECT_TRUE(Files::Exists("texture0"));
     EXPECT_EQ(Prefs::GetInt(keys::totalcount), 3);
     EXPECT_EQ(Prefs::GetString(keys::HaveAd), "1");
-    EXPECT_EQ(feed.PJD.FullImage.size(), 3u); // two icons and one full picture
+    EXPECT_EQ(feed.PJD.FullImage.size(), 4u); // two icons, a full picture and the promoted app's
+    // The promoted app's picture is cached and shown.
+    EXPECT_TRUE(Files::Exists("Limotexture"));
     EXPECT_TRUE(ReadJson::Instance->DuroAd->gameObject().activeSelf());
 }
 
@@ -103,6 +105,7 @@ TEST_F(FeedTest, ARefusedOrBrokenFeedLeavesWhatIsStored) {
         Prefs::SetString(keys::MoreAppName(0), "kept");
         Prefs::SetInt(keys::more_applinks_len, 1);
         ASSERT_TRUE(Files::WriteAllText("icon_texture0", Png(4, 4)));
+        ASSERT_TRUE(Files::WriteAllText("Limotexture", Png(8, 4))); // shown at start
         server->Set(std::string("GET ") + kFeedPath, {c.status, c.feed});
         Load("Feed", kFeedScene);
         ASSERT_TRUE(Settle());
@@ -139,6 +142,7 @@ TEST_F(FeedTest, AnIconThatFailsLeavesNoFileAndTheOthersGoOn) {
 TEST_F(FeedTest, AFailedRequestKeepsEverything) {
     OnlineSettings::Current().feedHost = testing_online::DeadHost();
     Prefs::SetInt(keys::custom_more_app_len, 4);
+    ASSERT_TRUE(Files::WriteAllText("Limotexture", Png(8, 4)));
     Load("Feed", kFeedScene);
     ASSERT_TRUE(Settle());
     EXPECT_EQ(Prefs::GetInt(keys::custom_more_app_len), 4);

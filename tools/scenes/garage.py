@@ -22,6 +22,7 @@ import math
 import os
 import sys
 
+from . import garage_online as online
 from . import ui as ml
 from .layout import CAR_HEIGHT
 from . import shop
@@ -219,11 +220,12 @@ def select_buttons(g):
             ("MoreApps", "apps.png", "MORE GAMES", [click, call(hub, "MainUtility.ToggleObject", oref(g.more_apps))]),
             ("RateUs", "trophy.png", "RATE US", [click, call(hub, "MainUtility.RateUs")]),
             ("ShareGame", "share.png", "SHARE", [click, call(hub, "MainUtility.Share")]),
+            ("Wallet", "coin.png", "WALLET", [click, call(hub, "MainUtility.ToggleObject", oref(g.wallet))]),
             ("ExitGame", "power.png", "EXIT", [click, call(hub, "MainUtility.BackPressed")])]):
         tl.append(round_button(name, glyph, (70 + i * 124, -62), 76, PANEL_HI, calls, anchor=(0, 1), caption=caption))
     duro = button("DuroAd", "NEW GAME", (-40, 156), (300, 72), [0.12, 0.55, 0.6, 1], [
         click, call(g.outer, "GameObject.SetActive", True)], anchor=(1, 0),
-                  pivot=(1, 0), font=24, glyph="flame.png")
+                  pivot=(1, 0), font=24, glyph="flame.png", extra=[online.duro_picture(g)])
     duro["id"] = g.duro_btn["id"]
     bar = obj("Select_Buttons", rt(stretch=True), None, [play, customise, upgrade, shop, free, duro] + tl,
               oid=g.select_buttons["id"])
@@ -551,7 +553,8 @@ def more_apps(g):
     empty = label("Empty", "More games are on their way.", (0, -20), (700, 80), 28, MUTED, bold=False)
     body = obj("Body", rt(stretch=True), None, [title_bar("MORE GAMES", w, h, BLUE), frame, listing, empty])
     close = round_button("Close", "cross.png", (w / 2 - 34, h / 2 - 34), 60, RED, close_calls(g))
-    p = obj("Panel", rt((0, 0), (w, h)), [image(PANEL, "panel.png")], [body, close, template])
+    p = obj("Panel", rt((0, 0), (w, h)), [image(PANEL, "panel.png")],
+            [body, close, template, online.featured_button(g)])
     return modal("MoreAppList", p) | {"id": g.more_apps["id"]}
 
 
@@ -568,11 +571,6 @@ def fully_upgrade(g):
         button("Close", "CLOSE", (140, -130), (240, 76), GREY, [click, call(g.hub, "MainUtility.BackPressed")],
                font=26)])
     return modal("FullyUpgradeDialog", body) | {"id": g.fully_upgrade["id"]}
-
-
-def ad_image(g):
-    return obj("AdImage", rt(stretch=True), [image(SCREEN)], [
-        label("Text", "", (0, 0), (800, 100), 36)], oid=g.ad_image["id"], active=False)
 
 
 def top_bar(g):
@@ -610,7 +608,7 @@ CANVAS = [  # canvas order (see the module text for the fixed positions)
     touch_panel, main_menu, level_screen, stunt_screen, customise_menu, upgrade_menu,  # 0..5
     reward_dialog,                                                                      # 6
     exit_menu, sound_dialog, control_dialog, coin_dialog, unlock_alert, unlock_confirm, soon_dialog,
-    lock_dialog, internet_dialog, app_install, more_apps, fully_upgrade, ad_image,
+    lock_dialog, internet_dialog, app_install, more_apps, fully_upgrade, online.promotion_picture, online.wallet,
     top_bar, share_notice, loading,
 ]
 
@@ -757,6 +755,7 @@ def find(tree, oid):
 
 def build():
     g = Garage()
+    online.add_ids(g)
     g.rotate_target_owner = g.hub  # the carousel lives on the hub object
     world = showroom(g)
     children = [f(g) for f in CANVAS]
@@ -774,7 +773,7 @@ def build():
     g.level_buttons = g.level_buttons[:50]
     lock = find(children, g.lock_dialog["id"])
     assert lock["children"][3]["name"] == "Unlock"
-    objects = [camera(g, g.customise)] + world + [canvas, hub(g)]
+    objects = [camera(g, g.customise)] + world + [canvas, hub(g), online.feed_object(g)]
     return {"objects": objects}
 
 
