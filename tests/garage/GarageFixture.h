@@ -10,6 +10,7 @@
 #include "garage/LevelSelect.h"
 #include "garage/MainUtility.h"
 #include "garage/VehicleSelect.h"
+#include "online/OnlineSettings.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
 #include "platform/input/Input.h"
@@ -23,6 +24,10 @@ class GarageTest : public testing_ads::AdsTest {
   protected:
     void SetUp() override {
         AdsTest::SetUp();
+        // The scene's promotion feed and wallet ask the test server, which knows neither: they fail
+        // and change nothing, whatever runs on the build's services port.
+        auto& online = game::OnlineSettings::Current();
+        online.feedHost = online.rewardHost = server->Url("");
         log = std::make_unique<eng::LogCapture>();
         // Level scenes stand in as empty scenes: a start is seen by the switch, not by driving.
         for (const char* scene :
@@ -33,6 +38,7 @@ class GarageTest : public testing_ads::AdsTest {
         for (const std::string& line : log->lines())
             EXPECT_EQ(line.find("Exception in"), std::string::npos) << line;
         log.reset();
+        game::OnlineSettings::Reset();
         AdsTest::TearDown();
     }
 
