@@ -73,6 +73,21 @@ TEST_F(CoreTest, AwakeForAllBeforeAnyStartThenFrameOrder) {
                                                     "a.LateUpdate", "a.routine-end"}));
 }
 
+TEST_F(CoreTest, StartComesBeforeTheFirstFixedUpdateOfAFrameWithAFixedStep) {
+    g_trace.clear();
+    Load("Two", kTwo);
+    Frames(1); // 1/60 s: the next frame has a fixed step due
+    auto& c = runtime->activeScene()->AddRoot(std::make_unique<GameObject>("C"));
+    c.RefreshActivity();
+    c.AddComponent<Tracer>().label = "c";
+    g_trace.clear(); // its Awake and OnEnable (labelled "t") ran in AddComponent
+    Frames(1);
+    const auto trace = Only("c.");
+    ASSERT_GE(trace.size(), 3u);
+    EXPECT_EQ(trace[0], "c.Start");
+    EXPECT_EQ(trace[2], "c.FixedUpdate") << "after Start and its routine's first step";
+}
+
 TEST_F(CoreTest, NoFixedStepsAtTimeScaleZero) {
     g_trace.clear();
     Load("Two", kTwo);

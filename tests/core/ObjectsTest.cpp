@@ -61,8 +61,11 @@ TEST_F(CoreTest, FindByTagAndType) {
 TEST_F(CoreTest, InstantiateCopiesFieldsAndRemapsInnerReferences) {
     Load("S", kTemplate);
     GameObject& car = Obj("Car");
+    car.child(0).GetComponent<Holder>()->SetEnabled(false);
     Ref<GameObject> copy = Instantiate(car);
     ASSERT_TRUE(copy);
+    EXPECT_FALSE(copy->child(0).GetComponent<Holder>()->enabled()) << "a disabled component stays disabled";
+    EXPECT_TRUE(copy->GetComponent<Holder>()->enabled());
     auto h = copy->GetComponent<Holder>();
     EXPECT_EQ(h->awakes, 1) << "an active copy wakes inside the call";
     EXPECT_EQ(h->count, 7);

@@ -96,6 +96,18 @@ TEST_F(LevelResultTest, BestTimeIsReplacedOnlyByAFasterRun) {
         EXPECT_EQ(Dialog().run, "00:40") << c.what;
         Time::SetTimeScale(1);
     }
+
+    // A run exactly as fast as the best keeps it (a replacement would add its second).
+    Prefs::SetFloat("BMinutes0", 1);
+    FinishAt("BeginnerLevels", 0, "00:50");
+    const float elapsed = Countdown().seconds1;
+    Time::SetTimeScale(1);
+    Prefs::SetFloat("BMinutes0", 0);
+    Prefs::SetFloat("BSeconds0", elapsed);
+    FinishAt("BeginnerLevels", 0, "00:50");
+    ASSERT_FLOAT_EQ(Countdown().seconds1, elapsed) << "the same run";
+    EXPECT_FLOAT_EQ(Prefs::GetFloat("BSeconds0"), elapsed);
+    Time::SetTimeScale(1);
 }
 
 TEST_F(LevelResultTest, LastLevelsUnlockStuntAndEndLess) {

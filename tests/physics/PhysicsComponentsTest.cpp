@@ -27,6 +27,7 @@ class ContactLog : public Behaviour {
         sawContacts = !c.contacts.empty();
         otherHadBody = c.rigidbody() != nullptr;
     }
+    void OnCollisionExit(Collision& c) override { lines.push_back("collision exit " + c.tag()); }
     size_t Count(const std::string& line) const { return std::count(lines.begin(), lines.end(), line); }
 };
 REGISTER_COMPONENT(ContactLog)
@@ -79,9 +80,11 @@ TEST_F(PhysicsComponentsTest, CollisionReportsTheOthersTagBodyAndContacts) {
     ContactLog& ground = LogOf("Ground");
     EXPECT_EQ(ground.Count("collision enter Player"), 1u);
     EXPECT_TRUE(ground.otherHadBody);
-    // Resting on the ground: no more enters, and the ball sleeps.
+    // Resting on the ground: the pair stays (no exit, no new enter), and the ball sleeps.
     Frames(120);
     EXPECT_EQ(ball.Count("collision enter Road"), 1u);
+    EXPECT_EQ(ball.Count("collision exit Road"), 0u);
+    EXPECT_EQ(ground.Count("collision enter Player"), 1u);
     EXPECT_TRUE(Obj("Ball").GetComponent<Rigidbody>()->IsSleeping());
 }
 
