@@ -10,6 +10,7 @@
 #include "platform/store/Prefs.h"
 #include "platform/ui/Text.h"
 #include "state/Keys.h"
+#include "vehicle/InputSystem.h"
 
 namespace game {
 
@@ -27,6 +28,11 @@ void BoosterRotation::ShowStock(int stock) {
 
 void BoosterRotation::Start() {
     Instant = this;
+    InputSystem::onBoostStock = [self = eng::Ref<BoosterRotation>(this)](int stock) {
+        if (!self) return false;
+        self->ShowStock(stock);
+        return true;
+    };
     text = eng::GameObject::FindWithTag("BoosterText");
     eng::Prefs::SetInt(keys::BoosterNo, eng::Prefs::GetInt(keys::ExtraBoosterNo, 0) + kBoostsPerRun);
     no = eng::Prefs::GetInt(keys::BoosterNo, 0);

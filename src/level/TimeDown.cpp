@@ -11,6 +11,7 @@
 #include "platform/store/Prefs.h"
 #include "platform/ui/Text.h"
 #include "state/Keys.h"
+#include "vehicle/InputSystem.h"
 
 namespace game {
 
@@ -64,6 +65,8 @@ void TimeDown::TimeTextUpdate() {
 
 void TimeDown::Start() {
     Instance = this;
+    // The driver controls start the clock after the first throttle press.
+    InputSystem::onClockStart = [self = eng::Ref<TimeDown>(this)] { self->TimeTextUpdate(); };
     sceneName = eng::SceneManager::GetActiveScene().name;
     GameOverDialog = CanvasChild(8);
     if (!_text)

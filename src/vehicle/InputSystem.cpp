@@ -1,10 +1,9 @@
 #include "vehicle/InputSystem.h"
 
+#include <stdexcept>
 #include <string>
 
 #include "BuildSettings.h"
-#include "level/BoosterRotation.h"
-#include "level/TimeDown.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
@@ -194,8 +193,8 @@ void InputSystem::RunBoost() {
         CarBoost = false;
         const int stock = eng::Prefs::GetInt(keys::BoosterNo, 0) - 1;
         eng::Prefs::SetInt(keys::BoosterNo, stock);
-        if (BoosterRotation::Instant) {
-            BoosterRotation::Instant->ShowStock(stock);
+        if (onBoostStock && onBoostStock(stock)) {
+            // shown by the track's boosters
         } else if (auto textObject = eng::GameObject::FindWithTag("BoosterText")) {
             // A track without pick-ups still shows the stock on its boost text.
             if (auto text = textObject->GetComponent<eng::Text>()) text->text = "X " + std::to_string(stock);
@@ -216,7 +215,8 @@ void InputSystem::Throttle() {
 
 eng::Routine InputSystem::firsttime() {
     co_await eng::WaitForSeconds(kClockDelaySeconds);
-    TimeDown::Instance->flag = true;
+    if (!onClockStart) throw std::runtime_error("the level has no countdown to start");
+    onClockStart();
 }
 
 void InputSystem::ThrottleRelease() {

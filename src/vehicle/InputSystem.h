@@ -18,8 +18,10 @@
 //     SteerRelease; gear button click -> ToggleReversing; boost button down -> boost(true), up ->
 //     boost(false);
 //   - the car (a VehicleController2017) is spawned during the scene's start; it is looked up at the end
-//     of the first frame. The countdown (TimeDown) and the track boosters (BoosterRotation, for the
-//     boost stock text tagged "BoosterText") are found through their current instances.
+//     of the first frame. The level around the car listens through two hooks its components set:
+//     the countdown (onClockStart) and the track boosters (onBoostStock, else the boost stock text
+//     tagged "BoosterText" is written here).
+#include <functional>
 #include <memory>
 
 #include "platform/core/Component.h"
@@ -69,6 +71,13 @@ class InputSystem : public eng::Behaviour {
     static constexpr float kClockDelaySeconds = 0.7f;
     /// Steer per g of sideways tilt.
     static constexpr float kTiltSteer = 1.5f;
+
+    // ---- what the level hears from the controls (set by the level's components) ----
+    /// kClockDelaySeconds after the first throttle press: the countdown starts (set by TimeDown).
+    static inline std::function<void()> onClockStart;
+    /// A booster was used up: the stock left (set by the track's BoosterRotation). Returns false
+    /// when nothing shows it, so the controls write the stock text themselves.
+    static inline std::function<bool(int stock)> onBoostStock;
 
     // ---- operations of the on-screen controls ----
     /// Accelerator down: throttle 1 (or -1 in reverse); the first press starts the engine and the clock.
