@@ -5,8 +5,7 @@
 
 Takes, in window runs under Xvfb (or the display in DISPLAY): every level pack's start and a moment
 of its first level mid-drive (the autopilot driving); then at 1280x720, 1920x1080 and 960x540 the pause
-menu, the notice before harder levels, the level-complete dialog (the autopilot finishing Stunt's
-first level) and the game-over dialog (its clock run out on the last life). Each shot is kept beside
+menu, the notice before harder levels, the level-complete and the game-over dialogs. Each shot is kept beside
 the sheet (docs/images/shots/) and scaled down onto the sheet, a row per kind. Needs only Python and
 the game; runs several shots at once.
 """
@@ -15,6 +14,7 @@ import concurrent.futures
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -90,10 +90,12 @@ def shot(binary, name, scene, size, frames, out_dir, prefs=(), script=None, auto
         cmd += ["--script", os.path.join(data, "script.json")]
     if not os.environ.get("DISPLAY"):
         cmd = ["xvfb-run", "-a", "-s", "-screen 0 %dx%dx24" % (max(size[0], 1280), max(size[1], 720))] + cmd
+    proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
     try:
-        subprocess.run(cmd, capture_output=True, timeout=300)
+        proc.wait(timeout=300)
     except subprocess.TimeoutExpired:
-        pass
+        os.killpg(proc.pid, signal.SIGTERM)  # the run and its X server with it
+        proc.wait()
     shutil.rmtree(data, ignore_errors=True)
     if not os.path.exists(path):
         print("  %s: no screenshot" % name)
@@ -102,22 +104,23 @@ def shot(binary, name, scene, size, frames, out_dir, prefs=(), script=None, auto
     return path
 
 
+def show(dialog):
+    """A script that opens a dialog of the level canvas as the game does (its texts as laid out)."""
+    return [{"wait_frames": 60}, {"call": "InputSystem.ToggleObject", "arg": {"object": "Canvas/" + dialog}}]
+
+
 def plan():
     """[(row title, [(shot name, kwargs)])]"""
     rows = [("pack starts", [("start_" + p, dict(scene=p, size=SIZES[0], frames=90)) for p in PACKS]),
-            ("mid-drive", [("drive_" + p, dict(scene=p, size=SIZES[0], frames=1300, autopilot=True)) for p in PACKS])]
+            ("mid-drive", [("drive_" + p, dict(scene=p, size=SIZES[0], frames=420, autopilot=True)) for p in PACKS])]
     for w, h in SIZES:
         tag = "%dx%d" % (w, h)
         rows.append(("dialogs " + tag, [
             ("pause_" + tag, dict(scene="BeginnerLevels", size=(w, h), frames=160,
                                   script=[{"wait_frames": 90}, {"call": "PauseMen.Pause"}])),
             ("notice_" + tag, dict(scene="BeginnerLevels", size=(w, h), frames=60, prefs=["needUpgrade=int:1"])),
-            ("complete_" + tag, dict(scene="Stunt", size=(w, h), frames=2400, autopilot=True,
-                                     script=[{"expect_active": "Canvas/LevelCompleteDialog", "timeout": 60},
-                                             {"wait_frames": 20}])),
-            ("gameover_" + tag, dict(scene="Stunt", size=(w, h), frames=2400, prefs=["GameOverCount_L0=int:0"],
-                                     script=[{"expect_active": "Canvas/GameOverDialog", "timeout": 60},
-                                             {"wait_frames": 20}])),
+            ("complete_" + tag, dict(scene="Stunt", size=(w, h), frames=90, script=show("LevelCompleteDialog"))),
+            ("gameover_" + tag, dict(scene="Stunt", size=(w, h), frames=90, script=show("GameOverDialog"))),
         ]))
     return rows
 
