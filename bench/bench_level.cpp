@@ -14,6 +14,8 @@
 //   bench_level                      every level of every level pack in the build list
 //   bench_level SCENE[:LEVEL] ...    those scenes (every level) or single levels, e.g. EndLess Stunt:3
 //   bench_level fixture              the road fixture of the tests
+//   --repeat N                       runs of each level (default 3); the figures are the best run's
+//                                    game frames and the best run's floor (a busy machine disturbs some)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -300,8 +302,13 @@ int main(int argc, char** argv) {
     };
     std::vector<Job> jobs;
     bool fixture = false;
+    int repeats = 3;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        if (a == "--repeat" && i + 1 < argc) {
+            repeats = std::max(1, std::atoi(argv[++i]));
+            continue;
+        }
         if (a == "fixture") {
             fixture = true;
             jobs.push_back({"RoadLevel", 0});
@@ -332,8 +339,28 @@ int main(int argc, char** argv) {
                 levels.push_back(l);
         if (levels.empty()) continue; // not a level pack
         for (int level : levels) {
+            // The least disturbed of a few runs (the same frames each time: the run is deterministic).
             LevelResult r;
-            if (!RunLevel(job.scene, level, fixture, r)) continue;
+            bool any = false;
+            for (int rep = 0; rep < repeats; ++rep) {
+                LevelResult one;
+                if (!RunLevel(job.scene, level, fixture, one)) break;
+                if (!any) {
+                    r = one;
+                } else {
+                    if (one.game.median < r.game.median) {
+                        r.all = one.all;
+                        r.game = one.game;
+                        r.driver = one.driver;
+                    }
+                    if (one.floor.median < r.floor.median) {
+                        r.floor = one.floor;
+                        r.floorPerStep = one.floorPerStep;
+                    }
+                }
+                any = true;
+            }
+            if (!any) continue;
             std::printf("%s level %d: %zu frames; us/frame median %.1f p99 %.1f mean %.1f with the driver; "
                         "without it median %.1f p99 %.1f mean %.1f; driver mean %.2f (%.1f %%); floor median "
                         "%.1f mean %.1f (%.1f us/step); ratio %.2f\n",
