@@ -139,6 +139,7 @@ int RunGame(const Options& o) {
         if (o.antiAliasing == "off") graphics.antiAliasing = eng::AntiAliasing::None;
         if (o.shadows) graphics.shadows = *o.shadows;
         eng::Renderer::SetGraphics(graphics);
+        ro.maxFps = o.fps;
         eng::Runtime rt(ro);
         if (!o.headless) rt.SetFrameClock(RealClock());
 

@@ -44,6 +44,8 @@ constexpr const char* kUsage =
     "  --size WxH             window size (default 1280x720)\n"
     "  --aa fxaa|msaa|off     edge smoothing (default fxaa)\n"
     "  --shadows on|off       the sun's shadows (default on)\n"
+    "  --fps N                window runs: at most N frames a second when the display does not\n"
+    "                         pace them (default: the display's refresh rate, or 60; 0: no cap)\n"
     "  --help                 this text\n";
 
 } // namespace
@@ -115,6 +117,13 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
                 return std::nullopt;
             }
             o.seconds = s;
+        } else if (a == "--fps") {
+            long n = 0;
+            if (!value(v) || !ParseNumber(v, n) || n < 0 || n > 1000) {
+                if (error.empty()) error = "--fps takes a whole number from 0 to 1000, got '" + v + "'";
+                return std::nullopt;
+            }
+            o.fps = static_cast<double>(n);
         } else if (a == "--size") {
             if (!value(v)) return std::nullopt;
             auto x = v.find('x');

@@ -31,6 +31,7 @@ struct Options {
     int height = 720;
     std::string antiAliasing; ///< "fxaa", "msaa" or "off" (empty: the default, FXAA)
     std::optional<bool> shadows;
+    double fps = -1; ///< window runs: frame cap; 0 none, < 0 the display's refresh rate (or 60)
     bool help = false;
 };
 

@@ -45,6 +45,9 @@ struct RuntimeOptions {
     int windowHeight = 720;
     std::string screenshotPath; ///< window runs: write a PNG of frame `screenshotFrame`, then quit
     long screenshotFrame = 1;
+    /// Window runs: frames a second at most when the display does not pace them (FramePacer);
+    /// 0: no cap, < 0: the display's refresh rate (60 when it does not say).
+    double maxFps = 0;
 };
 
 /// The order in which subsystems are created and their hooks called within each frame step, for

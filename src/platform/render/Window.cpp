@@ -90,6 +90,17 @@ Window::Window(Runtime& rt) : m_rt(rt) {
     if (SDL_GL_SetSwapInterval(1) != 0) Log::Info("Window: vsync not available; frames are not synced");
     s_current = this;
     RefreshSize();
+    // A frame cap for displays that do not pace the frames (a virtual display ignores vsync); with
+    // working vsync at the same rate it never waits.
+    double cap = o.maxFps;
+    if (cap < 0) {
+        SDL_DisplayMode mode{};
+        const int display = SDL_GetWindowDisplayIndex(m_window);
+        cap = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0
+                  ? mode.refresh_rate
+                  : 60;
+    }
+    m_pacer.SetFps(cap);
 
     m_lastCounter = SDL_GetPerformanceCounter();
     rt.SetFrameClock([this] {
@@ -161,7 +172,9 @@ bool Window::SetVSync(bool on) {
 }
 
 void Window::Swap() {
-    if (m_window) SDL_GL_SwapWindow(m_window);
+    if (!m_window) return;
+    SDL_GL_SwapWindow(m_window);
+    m_pacer.Wait();
 }
 
 } // namespace eng

@@ -18,6 +18,7 @@
 
 #include <SDL.h>
 
+#include "platform/core/FramePacer.h"
 #include "platform/core/Runtime.h"
 
 namespace eng {
@@ -51,8 +52,11 @@ class Window : public Subsystem {
     void ToggleFullscreen() { SetFullscreen(!m_fullscreen); }
     /// Syncs presenting to the display (default on). False when the driver refuses (harmless).
     bool SetVSync(bool on);
-    /// Presents the frame (called by the renderer at the end of Render).
+    /// Presents the frame (called by the renderer at the end of Render), then waits as the frame cap
+    /// (RuntimeOptions::maxFps) asks.
     void Swap();
+    /// Frames a second the cap allows (0: none).
+    double frameCap() const { return m_pacer.fps(); }
 
   private:
     void RefreshSize();
@@ -65,6 +69,7 @@ class Window : public Subsystem {
     int m_height = 0;
     bool m_fullscreen = false;
     uint64_t m_lastCounter = 0;
+    FramePacer m_pacer;
 };
 
 } // namespace eng
