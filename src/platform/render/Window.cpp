@@ -1,5 +1,7 @@
 #include "platform/render/Window.h"
 
+#include <chrono>
+#include <cstdio>
 #include <vector>
 
 #include "platform/core/Guard.h"
@@ -7,6 +9,11 @@
 #include "platform/render/Screen.h"
 
 namespace eng {
+
+namespace {
+/// Set while the program's statics are made, before main: the start of a run as a player sees it.
+const std::chrono::steady_clock::time_point s_programStart = std::chrono::steady_clock::now();
+} // namespace
 
 namespace {
 struct ListenerEntry {
@@ -174,6 +181,15 @@ bool Window::SetVSync(bool on) {
 void Window::Swap() {
     if (!m_window) return;
     SDL_GL_SwapWindow(m_window);
+    if (!m_presented) {
+        m_presented = true;
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - s_programStart)
+                .count();
+        char line[96];
+        std::snprintf(line, sizeof line, "Window: first frame on screen %.0f ms after start", ms);
+        Log::Info(line);
+    }
     m_pacer.Wait();
 }
 

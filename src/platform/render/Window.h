@@ -70,6 +70,7 @@ class Window : public Subsystem {
     bool m_fullscreen = false;
     uint64_t m_lastCounter = 0;
     FramePacer m_pacer;
+    bool m_presented = false; ///< the first frame has been shown (its time is logged)
 };
 
 } // namespace eng
