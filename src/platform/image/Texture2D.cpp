@@ -27,19 +27,43 @@ bool Texture2D::SetPixels(int width, int height, std::span<const uint8_t> rgba) 
     if (rgba.size() != static_cast<size_t>(width) * height * 4) return false;
     m_width = width;
     m_height = height;
+    m_channels = 4;
     m_pixels.assign(rgba.begin(), rgba.end());
     Apply();
     return true;
 }
 
+bool Texture2D::SetAlpha(int width, int height, std::span<const uint8_t> alpha) {
+    if (width < 0 || height < 0 || width > kMaxSize || height > kMaxSize) return false;
+    if (alpha.size() != static_cast<size_t>(width) * height) return false;
+    m_width = width;
+    m_height = height;
+    m_channels = 1;
+    m_pixels.assign(alpha.begin(), alpha.end());
+    Apply();
+    return true;
+}
+
+std::vector<uint8_t> Texture2D::Rgba() const {
+    std::vector<uint8_t> rgba(m_pixels.size() * 4, 255);
+    for (size_t i = 0; i < m_pixels.size(); ++i)
+        rgba[i * 4 + 3] = m_pixels[i];
+    return rgba;
+}
+
 Color Texture2D::GetPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) return Color::clear();
+    if (m_channels == 1) return {1, 1, 1, m_pixels[static_cast<size_t>(y) * m_width + x] / 255.0f};
     const uint8_t* p = &m_pixels[(static_cast<size_t>(y) * m_width + x) * 4];
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
 void Texture2D::SetPixel(int x, int y, const Color& c) {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) return;
+    if (m_channels == 1) {
+        m_pixels[static_cast<size_t>(y) * m_width + x] = ToByte(c.a);
+        return;
+    }
     uint8_t* p = &m_pixels[(static_cast<size_t>(y) * m_width + x) * 4];
     p[0] = ToByte(c.r);
     p[1] = ToByte(c.g);
@@ -55,6 +79,7 @@ bool Texture2D::LoadImage(std::span<const uint8_t> bytes) {
     }
     m_width = d.width;
     m_height = d.height;
+    m_channels = 4;
     m_pixels = std::move(d.rgba);
     m_error.clear();
     Apply();
@@ -62,11 +87,13 @@ bool Texture2D::LoadImage(std::span<const uint8_t> bytes) {
 }
 
 std::vector<uint8_t> Texture2D::EncodeToPNG() const {
-    return image::EncodePng(m_width, m_height, m_pixels);
+    return m_channels == 4 ? image::EncodePng(m_width, m_height, m_pixels)
+                           : image::EncodePng(m_width, m_height, Rgba());
 }
 
 std::vector<uint8_t> Texture2D::EncodeToJPG(int quality) const {
-    return image::EncodeJpeg(m_width, m_height, m_pixels, quality);
+    return m_channels == 4 ? image::EncodeJpeg(m_width, m_height, m_pixels, quality)
+                           : image::EncodeJpeg(m_width, m_height, Rgba(), quality);
 }
 
 namespace detail {

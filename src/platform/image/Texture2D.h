@@ -1,6 +1,8 @@
 #pragma once
 // Texture2D: an RGBA8 picture in memory (top row first), decoded from PNG or JPEG bytes and encoded
-// back to them, with the sampling settings the renderer uses when it uploads it.
+// back to them, with the sampling settings the renderer uses when it uploads it. A coverage texture
+// (SetAlpha: one byte a pixel, drawn as white with that alpha, as font atlases are) keeps a quarter of
+// the memory on both sides.
 //
 // The GPU copy is made lazily by the renderer on first use (window runs only); headless runs never
 // create one. Pixel edits through SetPixels/mutablePixels bump `version()`, so the renderer uploads
@@ -46,12 +48,17 @@ class Texture2D {
 
     int width() const { return m_width; }
     int height() const { return m_height; }
-    /// RGBA8, row by row from the top row, width*height*4 bytes.
+    /// RGBA8, row by row from the top row, width*height*4 bytes (a coverage texture: width*height alpha
+    /// bytes, see channels()).
     const std::vector<uint8_t>& pixels() const { return m_pixels; }
+    /// Bytes per pixel: 4 (RGBA8) or 1 (coverage: white with this alpha).
+    int channels() const { return m_channels; }
     /// Writable pixels; call Apply() after changing them so the GPU copy follows.
     std::vector<uint8_t>& mutablePixels() { return m_pixels; }
     /// Replaces the picture. `rgba` must hold width*height*4 bytes (false otherwise, nothing changed).
     bool SetPixels(int width, int height, std::span<const uint8_t> rgba);
+    /// Makes it a coverage texture: `alpha` holds width*height bytes (false otherwise, nothing changed).
+    bool SetAlpha(int width, int height, std::span<const uint8_t> alpha);
     /// Pixel at (x, y), y from the top; out-of-range coordinates give Color::clear().
     Color GetPixel(int x, int y) const;
     void SetPixel(int x, int y, const Color& c);
@@ -92,9 +99,12 @@ class Texture2D {
     static inline void (*s_releaseGpu)(unsigned id) = nullptr;
 
   private:
+    std::vector<uint8_t> Rgba() const; ///< the pixels as RGBA8
+
     int m_width = 0;
     int m_height = 0;
     std::vector<uint8_t> m_pixels;
+    int m_channels = 4;
     std::string m_error;
     std::string m_path;
     unsigned m_gpuId = 0;

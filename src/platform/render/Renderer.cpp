@@ -151,10 +151,20 @@ struct Renderer::Impl {
         if (!id) gl::GenTextures(1, &id);
         gl::BindTexture(GL_TEXTURE_2D, id);
         gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        if (t.width() > 0 && t.height() > 0 &&
-            t.pixels().size() == static_cast<size_t>(t.width()) * t.height() * 4) {
+        const size_t area = static_cast<size_t>(t.width()) * static_cast<size_t>(t.height());
+        if (t.channels() == 1 && area > 0 && t.pixels().size() == area) {
+            // Coverage (font atlases): one channel, read as white with that alpha.
+            gl::TexImage2D(GL_TEXTURE_2D, 0, GL_R8, t.width(), t.height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                           t.pixels().data());
+            const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+            for (int i = 0; i < 4; ++i)
+                gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R + i, swizzle[i]);
+        } else if (area > 0 && t.pixels().size() == area * 4) {
             gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                            t.pixels().data());
+            const GLint identity[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}; // the id may have held coverage
+            for (int i = 0; i < 4; ++i)
+                gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R + i, identity[i]);
         } else {
             const uint8_t white[4] = {255, 255, 255, 255};
             gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <stb_rect_pack.h>
 #include <stb_truetype.h>
 
 #include "platform/core/Assets.h"
@@ -15,12 +14,6 @@ struct FontInfoImpl {
     stbtt_fontinfo info{};
     int ascent = 0, descent = 0, lineGap = 0; ///< font units
 };
-
-namespace {
-constexpr char32_t kSigns[] = {0x20AC, 0x20B9, 0x2022, 0x2026, 0x2013,
-                               0x2014, 0x2018, 0x2019, 0x201C, 0x201D};
-constexpr int kSignCount = static_cast<int>(sizeof(kSigns) / sizeof(kSigns[0]));
-} // namespace
 
 char32_t NextCodepoint(std::string_view s, size_t& i) {
     const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
@@ -105,79 +98,110 @@ float Font::MeasureWidth(std::string_view s, float size) const {
 }
 
 const Font::Glyph* Font::Atlas::Find(char32_t cp) const {
-    if (auto it = glyphs.find(cp); it != glyphs.end()) return &it->second;
-    if (auto it = glyphs.find(U'?'); it != glyphs.end()) return &it->second;
-    return nullptr;
+    if (auto it = m_glyphs.find(cp); it != m_glyphs.end()) return &it->second;
+    if (const Glyph* g = Bake(cp)) return g;
+    if (cp == U'?') return nullptr;
+    return Find(U'?');
+}
+
+void Font::Atlas::Prepare(std::string_view utf8) const {
+    for (size_t i = 0; i < utf8.size();) {
+        const char32_t cp = NextCodepoint(utf8, i);
+        if (cp != '\n') Find(cp);
+    }
+}
+
+bool Font::Atlas::Grow() const {
+    if (m_side >= kMaxAtlasSide) return false;
+    const int side = m_side * 2;
+    std::vector<uint8_t> bigger(static_cast<size_t>(side) * static_cast<size_t>(side), 0);
+    const std::vector<uint8_t>& old = texture->pixels();
+    for (int y = 0; y < m_side; ++y)
+        std::copy_n(old.begin() + static_cast<ptrdiff_t>(y) * m_side, m_side,
+                    bigger.begin() + static_cast<ptrdiff_t>(y) * side);
+    texture->SetAlpha(side, side, bigger);
+    // Same pixels, a texture twice as wide and high: every coordinate halves.
+    for (auto& [cp, g] : m_glyphs) {
+        g.u0 *= 0.5f;
+        g.v0 *= 0.5f;
+        g.u1 *= 0.5f;
+        g.v1 *= 0.5f;
+    }
+    m_side = side;
+    ++m_version;
+    return true;
+}
+
+const Font::Glyph* Font::Atlas::Bake(char32_t cp) const {
+    const stbtt_fontinfo* info = m_font && m_font->m_info ? &m_font->m_info->info : nullptr;
+    if (!info) return nullptr;
+    const int index = stbtt_FindGlyphIndex(info, static_cast<int>(cp));
+    if (index == 0 && cp != 0) return nullptr; // not in the font
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0, advance = 0, lsb = 0;
+    stbtt_GetGlyphBitmapBox(info, index, m_scale, m_scale, &x0, &y0, &x1, &y1);
+    stbtt_GetGlyphHMetrics(info, index, &advance, &lsb);
+    const int w = x1 - x0, h = y1 - y0;
+    Glyph g;
+    g.advance = static_cast<float>(advance) * m_scale;
+    if (w > 0 && h > 0) {
+        // Shelf packing with a pixel of clear border around each glyph (bilinear filtering).
+        for (;;) {
+            if (m_penX + w + 2 > m_side) {
+                m_penX = 0;
+                m_penY += m_rowHeight;
+                m_rowHeight = 0;
+            }
+            if (m_penY + h + 2 <= m_side && w + 2 <= m_side) break;
+            if (!Grow()) {
+                if (!m_warned)
+                    Log::Warning("Font '" + m_font->m_path + "': the " + std::to_string(pixelSize) +
+                                 " px atlas is full; further characters draw as '?'");
+                m_warned = true;
+                return nullptr;
+            }
+        }
+        const int gx = m_penX + 1, gy = m_penY + 1;
+        std::vector<uint8_t>& pixels = texture->mutablePixels();
+        stbtt_MakeGlyphBitmap(info, pixels.data() + static_cast<size_t>(gy) * m_side + gx, w, h, m_side,
+                              m_scale, m_scale, index);
+        texture->Apply();
+        m_penX += w + 2;
+        m_rowHeight = std::max(m_rowHeight, h + 2);
+        const float side = static_cast<float>(m_side);
+        g.x0 = static_cast<float>(x0);
+        g.y0 = static_cast<float>(y0);
+        g.x1 = static_cast<float>(x1);
+        g.y1 = static_cast<float>(y1);
+        g.u0 = static_cast<float>(gx) / side;
+        g.v0 = static_cast<float>(gy) / side;
+        g.u1 = static_cast<float>(gx + w) / side;
+        g.v1 = static_cast<float>(gy + h) / side;
+    }
+    return &m_glyphs.emplace(cp, g).first->second;
 }
 
 const Font::Atlas* Font::AtlasFor(int pixelSize) {
     if (!m_info) return nullptr;
     pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);
     if (auto it = m_atlases.find(pixelSize); it != m_atlases.end()) return it->second.get();
-
-    const int ascii = 95, latin = 224;
-    const int count = ascii + latin + kSignCount;
-    std::vector<stbtt_packedchar> asciiChars(ascii), latinChars(latin), signChars(kSignCount);
-    int signCodes[kSignCount];
-    for (int i = 0; i < kSignCount; ++i)
-        signCodes[i] = static_cast<int>(kSigns[i]);
+    // Room for a dozen and a half glyphs to start with; most texts use few distinct characters.
     const float cell = static_cast<float>(pixelSize) * 1.25f + 2.0f;
     int side = 64;
-    while (static_cast<float>(side) * static_cast<float>(side) <
-           cell * cell * static_cast<float>(count) * 1.2f)
+    while (side < kMaxAtlasSide && static_cast<float>(side) * static_cast<float>(side) < cell * cell * 16.0f)
         side *= 2;
     auto atlas = std::make_unique<Atlas>();
     atlas->pixelSize = pixelSize;
-    for (; side <= 4096; side *= 2) {
-        std::vector<unsigned char> alpha(static_cast<size_t>(side) * static_cast<size_t>(side));
-        stbtt_pack_context pc;
-        if (!stbtt_PackBegin(&pc, alpha.data(), side, side, 0, 1, nullptr)) return nullptr;
-        stbtt_PackSetOversampling(&pc, 1, 1);
-        stbtt_pack_range ranges[3] = {};
-        ranges[0].font_size = STBTT_POINT_SIZE(static_cast<float>(pixelSize));
-        ranges[0].first_unicode_codepoint_in_range = 32;
-        ranges[0].num_chars = ascii;
-        ranges[0].chardata_for_range = asciiChars.data();
-        ranges[1] = ranges[0];
-        ranges[1].first_unicode_codepoint_in_range = 160;
-        ranges[1].num_chars = latin;
-        ranges[1].chardata_for_range = latinChars.data();
-        ranges[2] = ranges[0];
-        ranges[2].first_unicode_codepoint_in_range = 0;
-        ranges[2].array_of_unicode_codepoints = signCodes;
-        ranges[2].num_chars = kSignCount;
-        ranges[2].chardata_for_range = signChars.data();
-        const int ok = stbtt_PackFontRanges(&pc, m_bytes.data(), 0, ranges, 3);
-        stbtt_PackEnd(&pc);
-        if (!ok) continue; // did not fit: a larger atlas
-        auto add = [&](const std::vector<stbtt_packedchar>& chars, int index, char32_t cp) {
-            float x = 0, y = 0;
-            stbtt_aligned_quad q;
-            stbtt_GetPackedQuad(chars.data(), side, side, index, &x, &y, &q, 0);
-            atlas->glyphs[cp] = {q.x0, q.y0, q.x1, q.y1, q.s0, q.t0, q.s1, q.t1, x};
-        };
-        for (int i = 0; i < ascii; ++i)
-            add(asciiChars, i, static_cast<char32_t>(32 + i));
-        for (int i = 0; i < latin; ++i)
-            add(latinChars, i, static_cast<char32_t>(160 + i));
-        for (int i = 0; i < kSignCount; ++i)
-            add(signChars, i, kSigns[i]);
-        std::vector<uint8_t> rgba(alpha.size() * 4);
-        for (size_t i = 0; i < alpha.size(); ++i) {
-            rgba[i * 4 + 0] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = 255;
-            rgba[i * 4 + 3] = alpha[i];
-        }
-        atlas->texture = std::make_shared<Texture2D>();
-        atlas->texture->SetPixels(side, side, rgba);
-        atlas->texture->filterMode = FilterMode::Bilinear;
-        atlas->texture->wrapMode = TextureWrapMode::Clamp;
-        atlas->texture->name = "font atlas " + std::to_string(pixelSize) + "px";
-        auto* raw = atlas.get();
-        m_atlases[pixelSize] = std::move(atlas);
-        return raw;
-    }
-    Log::Error("Font '" + m_path + "': glyphs of " + std::to_string(pixelSize) + " px don't fit an atlas");
-    return nullptr;
+    atlas->m_font = this;
+    atlas->m_scale = stbtt_ScaleForMappingEmToPixels(&m_info->info, static_cast<float>(pixelSize));
+    atlas->m_side = side;
+    atlas->texture = std::make_shared<Texture2D>();
+    atlas->texture->SetAlpha(side, side, std::vector<uint8_t>(static_cast<size_t>(side) * side, 0));
+    atlas->texture->filterMode = FilterMode::Bilinear;
+    atlas->texture->wrapMode = TextureWrapMode::Clamp;
+    atlas->texture->name = "font atlas " + std::to_string(pixelSize) + "px";
+    auto* raw = atlas.get();
+    m_atlases[pixelSize] = std::move(atlas);
+    return raw;
 }
 
 std::shared_ptr<Font> detail::AssetLoader<Font>::Load(const std::string& path, std::string& error) {

@@ -1,11 +1,12 @@
 #pragma once
-// Font: a TrueType font (stb_truetype) with glyph atlases baked per pixel size.
+// Font: a TrueType font (stb_truetype) with glyph atlases per pixel size.
 //
 // Measuring (advances, line height) reads the font's metrics directly and needs no atlas, so text
-// layout works headless. Drawing bakes one atlas texture per pixel size on first use (white glyphs,
-// coverage in alpha): printable ASCII, Latin-1, Latin Extended-A and a few signs (€ ₹ • … – — ‘ ’ “ ”).
-// Other characters draw as '?'. Sizes are em sizes in pixels, clamped to 1..kMaxPixelSize. Kerning is
-// not applied.
+// layout works headless. Drawing uses one atlas per pixel size: a coverage texture (one byte a pixel,
+// drawn as white with that alpha) that starts small and gets each glyph the first time it is drawn,
+// doubling in size when it is full, up to kMaxAtlasSide. Characters the font lacks, or that no longer fit
+// a full atlas, draw as '?'. Sizes are em sizes in pixels, clamped to 1..kMaxPixelSize. Kerning is not
+// applied.
 //
 // Scene fields of type std::shared_ptr<Font> load "fonts/DejaVuSans.ttf"; Font::Default() is DejaVu
 // Sans, shipped in assets/fonts with its licence.
@@ -26,6 +27,7 @@ struct FontInfoImpl;
 class Font {
   public:
     static constexpr int kMaxPixelSize = 160;
+    static constexpr int kMaxAtlasSide = 2048; ///< pixels: an atlas never grows past this (4 MB)
 
     Font();
     ~Font();
@@ -52,14 +54,35 @@ class Font {
         float u0 = 0, v0 = 0, u1 = 0, v1 = 0; ///< atlas coordinates (v from the top row)
         float advance = 0;
     };
-    struct Atlas {
+    class Atlas {
+      public:
         int pixelSize = 0;
-        std::shared_ptr<Texture2D> texture;
-        std::unordered_map<char32_t, Glyph> glyphs;
-        /// The glyph of `cp`, or of '?' when the atlas lacks it (null only on a broken font).
+        std::shared_ptr<Texture2D> texture; ///< coverage; grows as glyphs are added
+
+        /// The glyph of `cp`, added on first use, or '?' when the font lacks it or the atlas is full
+        /// (null only on a broken font). A pointer stays valid; its coordinates change when the atlas
+        /// grows (version()).
         const Glyph* Find(char32_t cp) const;
+        /// Adds every glyph of `utf8` now, so laying it out afterwards does not grow the atlas midway.
+        void Prepare(std::string_view utf8) const;
+        /// Counts growths: texture coordinates taken before a change are stale.
+        uint64_t version() const { return m_version; }
+        size_t glyphCount() const { return m_glyphs.size(); }
+
+      private:
+        friend class Font;
+        const Glyph* Bake(char32_t cp) const;
+        bool Grow() const;
+
+        const Font* m_font = nullptr;
+        float m_scale = 0; ///< font units to pixels
+        mutable std::unordered_map<char32_t, Glyph> m_glyphs;
+        mutable int m_side = 0;                              ///< pixels, the texture is m_side²
+        mutable int m_penX = 0, m_penY = 0, m_rowHeight = 0; ///< shelf packing
+        mutable uint64_t m_version = 0;
+        mutable bool m_warned = false;
     };
-    /// The atlas for em size `pixelSize` (rounded and clamped), baked on first use. Null on failure.
+    /// The atlas for em size `pixelSize` (rounded and clamped), made on first use. Null without a font.
     const Atlas* AtlasFor(int pixelSize);
 
     const std::string& path() const { return m_path; }

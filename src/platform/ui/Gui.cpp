@@ -84,6 +84,7 @@ void Gui::Build(DrawList2D& out) {
         const int px = std::clamp(e.style.fontSize, 1, Font::kMaxPixelSize);
         const Font::Atlas* atlas = font->AtlasFor(px);
         if (!atlas) continue;
+        atlas->Prepare(e.text); // every glyph in place before any is used
         const float size = static_cast<float>(px);
         TextLayout l = Text::Layout(*font, e.text, size, e.rect.width, true);
         const int a = static_cast<int>(e.style.alignment);

@@ -117,13 +117,15 @@ void Text::Draw(UiPainter& painter) {
     if (!atlas) return;
     const Rect r = rt->layoutRect();
     DrawCache& k = m_drawCache;
-    if (!k.valid || k.text != text || k.font != f || k.atlas != atlas || k.fontSize != fontSize ||
-        k.pixelSize != px || !(k.scale == s) || !(k.rect == r) || !(k.lineSpacing == lineSpacing) ||
-        k.alignment != alignment || k.horizontalOverflow != horizontalOverflow ||
-        k.verticalOverflow != verticalOverflow) {
+    if (!k.valid || k.text != text || k.font != f || k.atlas != atlas || k.atlasVersion != atlas->version() ||
+        k.fontSize != fontSize || k.pixelSize != px || !(k.scale == s) || !(k.rect == r) ||
+        !(k.lineSpacing == lineSpacing) || k.alignment != alignment ||
+        k.horizontalOverflow != horizontalOverflow || k.verticalOverflow != verticalOverflow) {
+        atlas->Prepare(text); // every glyph in place first: the layout below can't grow the atlas
         k.text = text;
         k.font = f;
         k.atlas = atlas;
+        k.atlasVersion = atlas->version();
         k.fontSize = fontSize;
         k.pixelSize = px;
         k.scale = s;

@@ -98,6 +98,7 @@ class Text : public Graphic {
         std::string text;
         std::shared_ptr<Font> font; ///< held, so a new font can't take the old one's address
         const Font::Atlas* atlas = nullptr;
+        uint64_t atlasVersion = 0; ///< the atlas grew since: the texture coordinates moved
         int fontSize = 0;
         int pixelSize = 0;
         float scale = 0; ///< pixels per unit of the rect
