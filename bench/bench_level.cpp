@@ -9,7 +9,8 @@
 // so `ratio` compares like with like: median game frame without the driver / median floor frame.
 //
 // Goals, checked on the heaviest level of each pack (the highest median frame): median <= 1.5 x the
-// floor, p99 <= 100 us.
+// floor, p99 <= 100 us, no allocation in a driven frame (the bench counts the main thread's); and the
+// frame that loads the first pack's first level again after a lost life under 5 ms.
 //
 //   bench_level                      every level of every level pack in the build list
 //   bench_level SCENE[:LEVEL] ...    those scenes (every level) or single levels, e.g. EndLess Stunt:3
@@ -17,11 +18,13 @@
 //   --repeat N                       runs of each level (default 3); the figures are the best run's
 //                                    game frames and the best run's floor (a busy machine disturbs some)
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -42,10 +45,40 @@
 
 using namespace eng;
 
+// Every allocation of the main thread while counting is on: a steady frame should make none.
+namespace {
+std::atomic<long> g_allocations{0};
+thread_local bool t_counting = false;
+} // namespace
+
+// The replacements pair malloc with free themselves; the compiler can't see that through inlining.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    if (t_counting) g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
 namespace {
 
-constexpr double kRatioGoal = 1.5; ///< median game frame / median floor frame
-constexpr double kP99Goal = 100;   ///< µs
+constexpr double kRatioGoal = 1.5;  ///< median game frame / median floor frame
+constexpr double kP99Goal = 100;    ///< µs
+constexpr double kReloadGoalMs = 5; ///< the frame that loads a level again after a lost life
 
 struct Stats {
     double median = 0, p99 = 0, mean = 0;
@@ -133,7 +166,52 @@ struct LevelResult {
     double floorPerStep = 0;
     std::string line;
     bool ok = false;
+    long allocations = 0, framesAllocating = 0, mostInAFrame = 0; ///< in driven frames
 };
+
+struct ReloadResult {
+    double ms = -1;       ///< the frame that loads the level again
+    long allocations = 0; ///< in that frame
+};
+
+/// Drives `level` for three seconds, drops the car into the game-over zone and times the frame that
+/// loads the level again (a lost life).
+ReloadResult MeasureReload(const std::string& scene, int level) {
+    ReloadResult r;
+    testing_road::RoadWorld store("bench");
+    Runtime rt;
+    try {
+        store.Enter(rt, level, scene);
+    } catch (const std::exception&) {
+        return r;
+    }
+    game::AddAutopilot(rt);
+    int driven = 0;
+    for (long f = 0; f < 60L * 60 && driven < 180 && !rt.quitRequested(); ++f) {
+        rt.Frame();
+        auto pilot = FindObjectOfType<game::Autopilot>();
+        if (pilot && pilot->started()) ++driven;
+    }
+    auto zone = GameObject::FindWithTag("GameOver");
+    auto car = GameObject::FindWithTag("Player");
+    if (!zone || !car) return r;
+    Ref<GameObject> oldCar = car;
+    car->transform().SetPosition(zone->transform().position());
+    for (long f = 0; f < 60L * 20 && !rt.quitRequested(); ++f) {
+        const long allocations0 = g_allocations.load();
+        t_counting = true;
+        auto t0 = std::chrono::steady_clock::now();
+        rt.Frame();
+        auto t1 = std::chrono::steady_clock::now();
+        t_counting = false;
+        if (!oldCar) { // this frame put the new scene in place
+            r.ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
+            r.allocations = g_allocations.load() - allocations0;
+            break;
+        }
+    }
+    return r;
+}
 
 /// Replays the game's car states in a bare world: µs per game frame.
 std::vector<double> MeasureFloor(const FloorScene& f, const std::vector<int>& stepsPerFrame,
@@ -226,9 +304,13 @@ bool RunLevel(const std::string& scene, int level, bool fixture, LevelResult& ou
         Ref<game::Autopilot> pilot;
         for (long frame = 0; frame < 60L * 600 && !rt.quitRequested(); ++frame) {
             const double cost0 = game::Autopilot::costSeconds();
+            const long allocations0 = g_allocations.load();
+            t_counting = true;
             auto t0 = std::chrono::steady_clock::now();
             rt.Frame();
             auto t1 = std::chrono::steady_clock::now();
+            t_counting = false;
+            const long allocated = g_allocations.load() - allocations0;
             const double cost = (game::Autopilot::costSeconds() - cost0) * 1e6;
 
             // Outside the timed part: where the car is, for the floor.
@@ -255,6 +337,11 @@ bool RunLevel(const std::string& scene, int level, bool fixture, LevelResult& ou
             if (pilot && pilot->started() && Time::timeScale() > 0) {
                 us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
                 driver.push_back(cost);
+                if (allocated > 0) {
+                    ++out.framesAllocating;
+                    out.allocations += allocated;
+                    out.mostInAFrame = std::max(out.mostInAFrame, allocated);
+                }
                 stepsPerFrame.push_back(body ? steps : 0);
                 firstState.push_back(body && steps > 0 ? after.size() - 1 : 0);
             }
@@ -396,6 +483,26 @@ int main(int argc, char** argv) {
         std::printf("%s level %d: median %.1f us, floor %.1f us, ratio %.2f, p99 %.1f us: %s\n",
                     scene.c_str(), r.level, r.game.median, r.floor.median, ratio, r.game.p99,
                     met ? "met" : "missed");
+    }
+    long allocating = 0;
+    for (const std::string& scene : order)
+        allocating += heaviest[scene].framesAllocating;
+    std::printf("driven frames that allocate, on those levels: %ld (goal 0)%s\n", allocating,
+                allocating ? ": missed" : "");
+    if (!fixture) {
+        // A lost life loads the level again: the frame that does it, on the first pack's first level.
+        ReloadResult best;
+        for (int rep = 0; rep < repeats; ++rep) {
+            const ReloadResult one = MeasureReload(order.front(), 0);
+            if (one.ms >= 0 && (best.ms < 0 || one.ms < best.ms)) best = one;
+        }
+        if (best.ms < 0)
+            std::printf("reload after a lost life: not seen\n");
+        else
+            std::printf(
+                "reload after a lost life (%s level 0): %.2f ms, %ld allocations (goal < %.0f ms): %s\n",
+                order.front().c_str(), best.ms, best.allocations, kReloadGoalMs,
+                best.ms < kReloadGoalMs ? "met" : "missed");
     }
     std::printf("ratio %.2f (the worst of the heaviest levels)%s\n", worst, missed ? ": goal missed" : "");
     return 0;

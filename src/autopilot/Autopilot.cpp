@@ -503,8 +503,10 @@ class AutopilotService : public eng::Subsystem {
             if (auto* rt = eng::Runtime::Current()) rt->Quit(*run.code);
             return;
         }
-        // The level's loader, looked for again only after the object trees changed.
-        if (m_searched != eng::GameObject::hierarchyVersion()) {
+        // The level's loader: kept while it is live; looked for again only after the object trees
+        // changed (effects that come and go change them nearly every frame).
+        if (!(m_loader && m_loader->gameObject().activeInHierarchy()) &&
+            m_searched != eng::GameObject::hierarchyVersion()) {
             m_searched = eng::GameObject::hierarchyVersion();
             m_loader = eng::FindObjectOfType<LevelLoader>();
         }

@@ -3,7 +3,6 @@
 #include "platform/ads/TestAdViews.h"
 
 #include <algorithm>
-#include <deque>
 
 #include "BuildSettings.h"
 #include "platform/core/Guard.h"
@@ -25,7 +24,10 @@ struct State {
     NetworkSettings networks[2];
     TestNetworkSettings global;
     std::vector<std::weak_ptr<TestAd>> ads;
-    std::deque<Pending> queue;
+    std::vector<Pending> queue;
+    // Kept between frames so a frame's tick allocates nothing.
+    std::vector<std::weak_ptr<TestAd>> ticking; ///< the ads being ticked
+    std::vector<Pending> delivering;            ///< the events being delivered
     std::vector<AdRequestRecord> requests;
     std::weak_ptr<TestAd> shown; ///< the full-screen ad on screen
     bool viewsDirty = false;     ///< the overlay or banner strip must be brought in line
@@ -324,9 +326,10 @@ void TestNetwork::Tick() {
     const double now = Now();
     const bool headless = Headless();
     // Ticking may load or dispose ads (no new ads are tracked here), so walk a copy.
-    auto ads = s.ads;
-    for (auto& w : ads)
+    s.ticking.assign(s.ads.begin(), s.ads.end());
+    for (auto& w : s.ticking)
         if (auto ad = w.lock()) ad->Tick(now, headless);
+    s.ticking.clear();
     std::erase_if(s.ads, [](const std::weak_ptr<TestAd>& w) {
         auto ad = w.lock();
         return !ad || ad->isDestroyed();
@@ -337,13 +340,17 @@ void TestNetwork::Tick() {
     }
 
     // Events raised by the handlers below wait for the next frame.
-    std::deque<Pending> batch;
+    if (s.queue.empty()) return;
+    std::vector<Pending> batch;
+    batch.swap(s.delivering); // the kept buffer (empty), so nothing is allocated in a steady frame
     batch.swap(s.queue);
     for (auto& p : batch) {
         auto ad = p.ad.lock(); // keeps the ad alive while its handlers run
         if (!ad || ad->isDestroyed()) continue;
         Guarded(ad->className(), SignalName(p.signal), [&] { ad->Deliver(p.signal, p.message); });
     }
+    batch.clear();
+    s.delivering.swap(batch);
 }
 
 // Frame step 1, after the web results (order 10): ad loads see this frame's probe answers.

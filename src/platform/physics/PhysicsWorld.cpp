@@ -156,6 +156,7 @@ void PhysicsWorld::CollectEvents() {
         Pair pair;
         const btPersistentManifold* manifold;
         bool swapped; // the pair's a is the manifold's body 1
+        int order;    // manifold order: the first manifold of a pair is the one kept
     };
     static thread_local std::vector<Found> found;
     found.clear();
@@ -180,10 +181,14 @@ void PhysicsWorld::CollectEvents() {
             overlapping = m->getContactPoint(k).getDistance() < 0;
         // A new pair needs a real overlap; a known one stays while Bullet keeps any point for it.
         if (!overlapping && !std::binary_search(m_pairs.begin(), m_pairs.end(), p)) continue;
-        found.push_back({p, m, swapped});
+        found.push_back({p, m, swapped, static_cast<int>(found.size())});
     }
-    std::stable_sort(found.begin(), found.end(),
-                     [](const Found& x, const Found& y) { return x.pair < y.pair; });
+    // Sorted in place (a stable sort would take a buffer from the heap every step).
+    std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) {
+        if (x.pair < y.pair) return true;
+        if (y.pair < x.pair) return false;
+        return x.order < y.order;
+    });
     found.erase(std::unique(found.begin(), found.end(),
                             [](const Found& x, const Found& y) { return x.pair.SameAs(y.pair); }),
                 found.end());
