@@ -19,7 +19,7 @@ REGISTER_COMPONENT(TimeDown)
 
 namespace {
 
-/// C#-style "00": at least two digits, a minus sign in front of negative values.
+/// A clock field: at least two digits, a minus sign in front of negative values ("05", "-01").
 std::string TwoDigits(long v) {
     char buf[24];
     std::snprintf(buf, sizeof buf, v < 0 ? "-%02ld" : "%02ld", v < 0 ? -v : v);

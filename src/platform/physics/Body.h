@@ -26,7 +26,7 @@ enum class BodyType {
     Dynamic,   ///< moved by the simulation
 };
 
-/// How AddForce reads its vector (the same four modes players know from other engines).
+/// How AddForce reads its vector: a force, an acceleration, an impulse or a velocity change.
 enum class ForceMode {
     Force,          ///< N, spread over the next step (× Δt / mass)
     Acceleration,   ///< m/s², spread over the next step, whatever the mass

@@ -62,7 +62,7 @@ Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
     Matrix4x4 vp = projectionMatrix() * worldToCameraMatrix();
     float w = vp.W(world);
     Vector3 ndc = vp.MultiplyPoint(world);
-    if (w < 0) ndc = -ndc; // behind: mirror like other engines, z tells
+    if (w < 0) ndc = -ndc; // behind the camera: x and y mirrored back, the negative z says so
     return {(ndc.x * 0.5f + 0.5f) * Screen::width(), (ndc.y * 0.5f + 0.5f) * Screen::height(), w};
 }
 

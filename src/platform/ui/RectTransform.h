@@ -6,7 +6,7 @@
 // its subtree by its scale factor (see Canvas.h), so a local position of (100, 0, 0) under a 720-pixel
 // high window is 100 pixels right of the parent's pivot.
 //
-// Layout, as designers know it from other engines:
+// Layout:
 //   anchor box      = parent rect min + parent size × anchorMin .. × anchorMax (parent local units)
 //   size            = (anchorMax − anchorMin) × parent size + sizeDelta
 //   local position  = lerp(anchor box min, anchor box max, pivot) + anchoredPosition   (x, y; z kept)
