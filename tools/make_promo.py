@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the local services' promotion pictures with the standard library only:
 services/data/files/icons/<app>.png (128 x 128 app icons) and services/data/files/promo/<app>.png
-(800 x 480 full-screen pictures, with the app's title in block letters), plus the promoted sibling
+(800 x 480 full-screen pictures, with the app's title in block letters; the game draws its own
+install button over them), plus the promoted sibling
 app's picture. Run from the repository root: python3 tools/make_promo.py"""
 import math
 import os
@@ -114,7 +115,6 @@ def text_mask(title, w, h, top, scale=None):
 
 def poster(path, title, top, bottom, kind, w=800, h=480):
     letters, _ = text_mask(title, w, h, 40)
-    button, _ = text_mask("INSTALL", w, h, int(h * 0.875), scale=4)
     rows = []
     for y in range(h):
         row = bytearray()
@@ -125,10 +125,7 @@ def poster(path, title, top, bottom, kind, w=800, h=480):
             eu, ev = (u - 0.25) / 0.5, (v - 0.3) / 0.66
             if 0 <= eu <= 1 and 0 <= ev <= 1 and emblem(kind, eu, ev):
                 c = mix(c, (255, 255, 255), 0.85)
-            # a play-store style button strip at the bottom
-            if v > 0.86 and 0.3 < u < 0.7:
-                c = (40, 170, 80) if v < 0.97 else c
-            if (x, y) in letters or (x, y) in button:
+            if (x, y) in letters:
                 c = (255, 255, 255)
             elif (x - 3, y - 3) in letters:
                 c = mix(c, (0, 0, 0), 0.6)

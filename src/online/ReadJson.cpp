@@ -107,6 +107,8 @@ eng::Routine ReadJson::APIcalling() {
     co_await request;
     if (!request->error().empty()) {
         eng::Log::Info("promotion feed unavailable: " + request->error());
+        if (OfflineNote && request->isNetworkError())
+            OfflineNote->text = "Offline: more games show up once you are connected.";
         co_return;
     }
     Processjson(request->text());

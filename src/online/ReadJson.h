@@ -17,6 +17,7 @@
 #include "platform/core/Coroutine.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 
 namespace game {
 
@@ -29,6 +30,8 @@ class ReadJson : public eng::Behaviour {
     // Authored.
     eng::Ref<eng::Image> adImage; ///< the full-screen promotion picture; its object is shown and hidden
     eng::Ref<eng::Image> DuroAd;  ///< the promoted sibling app's picture
+    /// Says the list is offline when the feed can't be reached (may be unset).
+    eng::Ref<eng::Text> OfflineNote;
 
     // Run-time state.
     int i = 0;            ///< next cached full-screen picture to show (stored as "App_ID")
@@ -39,6 +42,7 @@ class ReadJson : public eng::Behaviour {
     void Fields(eng::FieldVisitor& v) override {
         v(FIELD(adImage));
         v(FIELD(DuroAd));
+        v(FIELD(OfflineNote));
     }
     void Awake() override;
     void Start() override;

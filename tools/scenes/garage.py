@@ -773,7 +773,7 @@ def build():
     g.level_buttons = g.level_buttons[:50]
     lock = find(children, g.lock_dialog["id"])
     assert lock["children"][3]["name"] == "Unlock"
-    objects = [camera(g, g.customise)] + world + [canvas, hub(g), online.feed_object(g)]
+    objects = [camera(g, g.customise)] + world + [canvas, hub(g), online.feed_object(g, children)]
     return {"objects": objects}
 
 

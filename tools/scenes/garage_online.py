@@ -44,10 +44,10 @@ def promotion_picture(g):
     download = gs.button("Download", "INSTALL NOW", (0, 56), (320, 84), gs.GREEN, [
         gs.call(g.hub, "MainUtility.playClickSound"), gs.call(feed, "ReadJson.ClickonDownloadButton")],
         anchor=(0.5, 0), pivot=(0.5, 0), font=30, glyph="play.png")
-    close = gs.round_button("Close", "cross.png", (-20, -20), 72, gs.RED, [
-        gs.call(g.hub, "MainUtility.playClickSound"), gs.call(feed, "ReadJson.clickCloseButton")], anchor=(1, 1))
-    close["transform"]["pivot"] = [1, 1]
-    return obj("AdImage", rt((0, 0), (1120, 672)), [g.ad_image_comp], [download, close],
+    # top left: the top bar (coins) stays over the top right corner
+    close = gs.round_button("Close", "cross.png", (56, -48), 72, gs.RED, [
+        gs.call(g.hub, "MainUtility.playClickSound"), gs.call(feed, "ReadJson.clickCloseButton")], anchor=(0, 1))
+    return obj("AdImage", rt(stretch=True), [g.ad_image_comp], [download, close],
                oid=g.ad_image["id"], active=False)
 
 
@@ -64,8 +64,12 @@ def featured_button(g):
         glyph="flame.png")
 
 
-def feed_object(g):
-    return obj("ReadJson", None, [comp("ReadJson", adImage=ref(g.ad_image_comp), DuroAd=ref(g.duro_comp))],
+def feed_object(g, canvas_children):
+    """ReadJson; the more-apps list's empty-list notice says when the feed is offline."""
+    note = gs.find(canvas_children, g.more_apps["id"])["children"][0]["children"][0]["children"][3]
+    assert note["name"] == "Empty"
+    return obj("ReadJson", None, [comp("ReadJson", adImage=ref(g.ad_image_comp), DuroAd=ref(g.duro_comp),
+                                       OfflineNote=ref(gs.component_id(note, "Text")))],
                oid=g.feed_object_id["id"])
 
 
@@ -86,15 +90,15 @@ def _field(name, hint, pos, size, texts):
 
 
 def _drawer(g, name, oid, title, fields, amount_name, amount_comp, press, texts):
-    w, h = 440, 430
+    w, h = 440, 460
     kids = [gs.label("Title", title, (0, h / 2 - 40), (w - 40, 44), 28)]
-    y = h / 2 - 110
+    y = h / 2 - 95
     for fname, hint in fields:
-        kids.append(_field(fname, hint, (0, y), (w - 60, 56), texts))
-        y -= 68
-    kids.append(gs.label("YouGet", "You get", (-110, -h / 2 + 130), (180, 40), 22, gs.MUTED, bold=False))
-    kids.append(_label_with(amount_name, amount_comp, (90, -h / 2 + 130), (220, 44)))
-    kids.append(gs.button("Withdraw", "WITHDRAW", (0, -h / 2 + 56), (280, 72), gs.GREEN, [
+        kids.append(_field(fname, hint, (0, y), (w - 60, 50), texts))
+        y -= 58
+    kids.append(gs.label("YouGet", "You get", (-110, -h / 2 + 118), (180, 40), 22, gs.MUTED, bold=False))
+    kids.append(_label_with(amount_name, amount_comp, (90, -h / 2 + 118), (220, 44)))
+    kids.append(gs.button("Withdraw", "WITHDRAW", (0, -h / 2 + 48), (280, 72), gs.GREEN, [
         gs.call(g.hub, "MainUtility.playClickSound"), gs.call(g.wallet, "FirstSceneController." + press)], font=28))
     return obj(name, rt((0, 0), (w, h)), [gs.image(gs.PANEL_HI, "panel.png")], kids, oid=oid["id"], active=False)
 
@@ -121,7 +125,7 @@ def wallet(g):
     for n, size, color in (("adHeadline", 24, gs.WHITE), ("adAdvertiser", 18, gs.MUTED), ("adCallToAction", 22, gs.INK)):
         ad[n] = _text_comp("", size, color, "MiddleLeft" if n != "adCallToAction" else "MiddleCenter",
                            bold=n != "adAdvertiser")
-    native = obj("NativeAd", rt((-430, -170), (360, 220)), [gs.image([0.2, 0.22, 0.3, 1], "panel.png")], [
+    native = obj("NativeAd", rt((-430, -210), (360, 200)), [gs.image([0.2, 0.22, 0.3, 1], "panel.png")], [
         gs.label("AdTag", "AD", (-150, 86), (44, 28), 16, gs.GOLD),
         obj("Icon", rt((-120, 20), (96, 96)), [ad["adIcon"]]),
         obj("Choices", rt((160, 92), (24, 24)), [ad["adChoices"]]),
@@ -160,8 +164,8 @@ def wallet(g):
         d["transform"]["anchoredPosition"] = [0, -50]
 
     # history (right)
-    row_texts = [("No", -182, 34, "MiddleLeft"), ("Type", -146, 90, "MiddleLeft"), ("Inr", 34, 80, "MiddleRight"),
-                 ("Usd", 104, 66, "MiddleRight"), ("Status", 186, 80, "MiddleRight")]
+    row_texts = [("No", -182, 34, "MiddleLeft"), ("Type", -146, 90, "MiddleLeft"), ("Inr", 24, 80, "MiddleRight"),
+                 ("Usd", 88, 60, "MiddleRight"), ("Status", 186, 80, "MiddleRight")]
     # The template row waits (inactive) beside the list; its place is the first row's place inside
     # the list, and each further row goes one row height lower.
     row = obj("HistoryRow", rt((0, 200), (380, 40)), [gs.image([1, 1, 1, 0.05], None, False)], [
@@ -174,8 +178,8 @@ def wallet(g):
     history = obj("History", rt((430, -30), (400, 600)), [gs.image(gs.PANEL_HI, "panel.png")], [
         gs.label("Title", "WITHDRAWALS", (0, 268), (360, 44), 28), head, row, content])
 
-    offline = obj("Offline", rt((0, 240), (560, 44)), [gs.image([0.82, 0.22, 0.2, 0.9], "pill.png", False)], [
-        gs.label("Text", "Offline: the reward server can't be reached", (0, 0), (540, 40), 22)],
+    offline = obj("Offline", rt((-430, -68), (360, 60)), [gs.image([0.82, 0.22, 0.2, 0.9], "pill.png", False)], [
+        gs.label("Text", "Offline: no rates until the reward server answers", (0, 0), (330, 56), 18, overflow="Wrap")],
         oid=g.wallet_offline["id"], active=False)
     msg = obj("Msg", rt((0, 60), (620, 70), (0.5, 0), (0.5, 0)), [gs.image([0, 0, 0, 0.85], "pill.png", False)], [
         gs.label("Text", "", (0, 0), (600, 60), 26)], oid=g.wallet_msg["id"], active=False)
@@ -188,8 +192,8 @@ def wallet(g):
 
     back = gs.round_button("Back", "back.png", (56, -48), 72, gs.GREY, [
         click, gs.call(g.hub, "MainUtility.ToggleObject", ref(g.wallet))], anchor=(0, 1))
-    quit_button = gs.round_button("Exit", "power.png", (56, 60), 72, gs.GREY, [
-        click, gs.call(g.wallet_exit, "GameObject.SetActive", True)], anchor=(0, 0))
+    quit_button = gs.round_button("Exit", "power.png", (140, -48), 72, gs.GREY, [
+        click, gs.call(g.wallet_exit, "GameObject.SetActive", True)], anchor=(0, 1))
     title = gs.title_bar("REWARD WALLET", W * 2, H, gs.GREEN, y=H / 2 - 42)
 
     controller = comp("FirstSceneController",
