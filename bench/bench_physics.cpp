@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "../tests/physics/TestCar.h"
@@ -111,16 +112,19 @@ Result RunBare(int triggers) {
     return res;
 }
 
-/// The whole engine: the test car prefab (controller, wheels, lights, sound, gear routine) on the same
-/// ring road as a MeshCollider, driven by the stand-in driver through the headless frame loop.
-Result RunEngine() {
+/// The whole engine: a car prefab (controller, wheels, lights, sound, gear routine; the roster's car
+/// adds its model, set-up, skid marks and engine sound) on the same ring road as a MeshCollider,
+/// driven by the stand-in driver through the headless frame loop.
+Result RunEngine(const std::string& prefab) {
     Log::SetQuiet(true);
     Runtime rt;
     const char* scene = R"({"objects": [
       {"name": "Track", "tag": "Road", "components": [{"type": "MeshCollider"}]},
-      {"prefab": "prefabs/TestCar.json", "name": "TestCar", "transform": {"position": [600, 0.62, 0]}},
+      {"prefab": "PREFAB", "name": "TestCar", "transform": {"position": [600, 0.62, 0]}},
       {"name": "TestDriver", "components": [{"type": "TestDriver", "logInterval": 0}]}]})";
-    SceneManager::RegisterSceneText("BenchRing", scene);
+    std::string text = scene;
+    text.replace(text.find("PREFAB"), 6, prefab);
+    SceneManager::RegisterSceneText("BenchRing", text);
     auto list = SceneManager::BuildList();
     list.push_back("BenchRing");
     SceneManager::SetBuildList(list);
@@ -178,10 +182,14 @@ int main() {
     Result t = RunBare(20);
     std::printf("a+20 triggers: %.2f us/step\n", t.usPerStep);
 
-    Result b = RunEngine();
+    Result b = RunEngine("prefabs/TestCar.json");
     std::printf("b: %.2f us/step  (whole engine, car scene headless; end %.0f mph, max %.0f mph, %.2f laps, "
                 "worst offset %.1f m)\n",
                 b.usPerStep, b.endMph, b.maxMph, b.laps, b.worstOffset);
     std::printf("ratio %.2f\n", b.usPerStep / a.usPerStep);
+    Result c = RunEngine("prefabs/Car0.json");
+    std::printf("c: %.2f us/step  (b with the garage's first car; end %.0f mph, max %.0f mph, %.2f laps, "
+                "worst offset %.1f m)\n",
+                c.usPerStep, c.endMph, c.maxMph, c.laps, c.worstOffset);
     return 0;
 }

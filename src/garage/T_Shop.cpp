@@ -195,6 +195,17 @@ void T_Shop::BuySpoiler(int i) {
     SelectSpoiler(i);
 }
 
+void T_Shop::Chosen(bool owned, int i, int partCar, ItemType type, std::string (*choiceKey)(int)) {
+    if (owned) {
+        eng::Prefs::SetInt(choiceKey(partCar), i);
+    } else {
+        // A preview: remembered, not stored.
+        carID = partCar;
+        itemID = i;
+        itemType = type;
+    }
+}
+
 void T_Shop::SelectRing(int i) {
     rings = Found<T_Rings>("car with rims");
     if (!rings) return;
@@ -203,13 +214,7 @@ void T_Shop::SelectRing(int i) {
     for (int n = 0; n < kRingStyles; ++n)
         rings->SetRing(n, false);
     rings->SetRing(i, true);
-    if (owned) {
-        eng::Prefs::SetInt(keys::CarRingID(rings->carID), i);
-    } else {
-        carID = rings->carID;
-        itemID = i;
-        itemType = ItemType::Ring;
-    }
+    Chosen(owned, i, rings->carID, ItemType::Ring, keys::CarRingID);
 }
 
 void T_Shop::SelectMirror(int i) {
@@ -217,13 +222,7 @@ void T_Shop::SelectMirror(int i) {
     if (!mirrors) return;
     const bool owned = Owns("Mirror", i);
     mirrors->SetMirror(i, true);
-    if (owned) {
-        eng::Prefs::SetInt(keys::CarMirrorID(mirrors->carID), i);
-    } else {
-        carID = mirrors->carID;
-        itemID = i;
-        itemType = ItemType::Mirror;
-    }
+    Chosen(owned, i, mirrors->carID, ItemType::Mirror, keys::CarMirrorID);
 }
 
 void T_Shop::SelectSpoiler(int i) {
@@ -231,13 +230,7 @@ void T_Shop::SelectSpoiler(int i) {
     if (!spoilers) return;
     const bool owned = Owns("Spoiler", i);
     spoilers->SetSpoiler(i, true);
-    if (owned) {
-        eng::Prefs::SetInt(keys::CarSpoilerID(spoilers->carID), i);
-    } else {
-        carID = spoilers->carID;
-        itemID = i;
-        itemType = ItemType::Spoiler;
-    }
+    Chosen(owned, i, spoilers->carID, ItemType::Spoiler, keys::CarSpoilerID);
 }
 
 void T_Shop::ApplyPaint(int i) {

@@ -90,6 +90,8 @@ class T_Shop : public eng::Behaviour {
     void ShowCoins();
     static void HideLock(const std::vector<eng::Ref<eng::GameObject>>& locks, int i);
     void ApplyPaint(int i);
+    /// After a part was put on the car: store it as the choice when owned, else remember the preview.
+    void Chosen(bool owned, int i, int partCar, ItemType type, std::string (*choiceKey)(int));
 };
 
 } // namespace game
