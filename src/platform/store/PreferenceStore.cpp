@@ -461,6 +461,24 @@ void PreferenceStore::FailSaving(int rc, const std::string& what) {
                "); progress is kept in memory for this run and saving is tried again at the next start");
 }
 
+void PreferenceStore::Trace(const char* what, std::string_view key, const Value* value) const {
+    if (!m_trace) return;
+    std::string line = std::string("store\t") + what;
+    if (value) {
+        nlohmann::json v;
+        if (const int* i = std::get_if<int>(value))
+            v = *i;
+        else if (const float* f = std::get_if<float>(value))
+            v = ShortestDouble(*f);
+        else
+            v = std::get<std::string>(*value);
+        line += "\t" + std::string(key) + "\t" + v.dump();
+    }
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), m_trace);
+    std::fflush(m_trace);
+}
+
 void PreferenceStore::BeginWrite() {
     // Stay out while the checkpoint thread empties the WAL (a few microseconds).
     m_inWrite.store(true);
@@ -496,7 +514,10 @@ bool PreferenceStore::Write(std::string_view key, Value value) {
         return false;
     }
 
-    if (m_depth == 0) BeginWrite();
+    if (m_depth == 0) {
+        BeginWrite();
+        Trace("try", key, &value);
+    }
     sqlite3_reset(m_upsert);
     sqlite3_bind_text(m_upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     sqlite3_bind_int(m_upsert, 2, static_cast<int>(value.index()) + 1);
@@ -515,6 +536,7 @@ bool PreferenceStore::Write(std::string_view key, Value value) {
     if (m_depth == 0) EndWrite();
     if (rc == SQLITE_DONE) {
         m_dirty.store(true, std::memory_order_relaxed);
+        if (m_depth == 0) Trace("ack");
         return true;
     }
     FailSaving(rc, "write \"" + std::string(key) + "\"");
@@ -568,8 +590,15 @@ void PreferenceStore::Atomic(const std::function<void()>& fn) {
 
     if (outer) {
         if (sql && m_saveError.empty()) {
+            if (m_trace) {
+                Trace("try-group");
+                for (const Undo& u : m_undo)
+                    if (auto it = m_values.find(u.key); it != m_values.end())
+                        Trace("try", u.key, &it->second);
+            }
             if (Exec("COMMIT")) {
                 m_dirty.store(true, std::memory_order_relaxed);
+                Trace("ack-group");
             } else {
                 FailSaving(sqlite3_extended_errcode(m_db), "commit a group of writes");
                 if (stillOpen()) Exec("ROLLBACK");

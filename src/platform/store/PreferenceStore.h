@@ -44,6 +44,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -121,6 +122,12 @@ class PreferenceStore {
     /// Where a damaged file was moved at open, or "" when none was.
     const std::string& movedAsidePath() const { return m_movedAside; }
 
+    /// Traces every write to `out` (nullptr: off), one line each, flushed: "store\ttry\tKEY\tVALUE"
+    /// before a write goes to the file and "store\tack" once it is committed; a group lists its
+    /// writes after "store\ttry-group" and ends with "store\tack-group". VALUE is JSON. For the
+    /// crash tests, which kill the game and check that every acknowledged write is in the file.
+    void SetTrace(std::FILE* out) { m_trace = out; }
+
     /// Checkpoints the WAL now, on the calling thread, with syncs (tests and shutdown).
     void CheckpointNow();
     /// Number of checkpoints the background thread has run (tests and benchmarks).
@@ -174,6 +181,8 @@ class PreferenceStore {
     std::string m_movedAside;
     std::string m_saveError; // why nothing is saved this run; "" while saving works
     bool m_saveNoticeShown = false;
+    std::FILE* m_trace = nullptr;
+    void Trace(const char* what, std::string_view key = {}, const Value* value = nullptr) const;
     bool m_mainSyncs = false; // the main connection's synchronous setting is NORMAL (else OFF)
     int m_mainThreadSyncs = 0;
 

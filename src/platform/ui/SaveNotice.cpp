@@ -19,7 +19,7 @@ void SaveNotice::AfterLateUpdate() {
         store.MarkSaveNoticeShown();
         m_text = kPrefix + store.saveError();
         m_left = kSeconds;
-        Log::Info("Shown to the player: " + m_text);
+        Log::Warning("Shown to the player: " + m_text);
     }
     if (m_left <= 0) return;
     m_left -= Time::unscaledDeltaTime();
