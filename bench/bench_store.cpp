@@ -1,6 +1,8 @@
 // Preference store speed: committed writes and in-memory reads on a real SQLite file.
-//   bench_store [folder]   (default: a new folder under /tmp; pass a folder on the real disk to
-//                           measure the device the game's data folder lives on)
+//   bench_store [folder]   (default: a new folder inside the game's data folder, so the figures are
+//                           those of the file system the game saves to; the file system is printed)
+// Goals, every main-thread write (single writes and groups): p99 <= 100 us and max <= 1 ms.
+#include "platform/os/DataFolder.h"
 #include "platform/store/PreferenceStore.h"
 #include "state/Keys.h"
 
@@ -8,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -39,14 +42,27 @@ void Print(const char* what, const Figures& f) {
 } // namespace
 
 int main(int argc, char** argv) {
-    fs::path dir;
-    if (argc > 1) {
-        dir = fs::path(argv[1]) / "bench_store";
-        fs::create_directories(dir);
-    } else {
-        char tmpl[] = "/tmp/stuntcar-bench-store-XXXXXX";
-        if (!mkdtemp(tmpl)) return 1;
-        dir = tmpl;
+    const fs::path dir = (argc > 1 ? fs::path(argv[1]) : eng::DataFolder::Default()) / "bench_store";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) {
+        std::fprintf(stderr, "cannot create %s: %s\n", dir.c_str(), ec.message().c_str());
+        return 1;
+    }
+    {
+        // The file system, as the mount table names it (the longest mount point holding the folder).
+        std::string best, type;
+        if (FILE* m = std::fopen("/proc/self/mounts", "r")) {
+            char dev[512], point[512], fstype[64];
+            const std::string where = fs::weakly_canonical(dir).string();
+            while (std::fscanf(m, "%511s %511s %63s %*[^\n]", dev, point, fstype) == 3)
+                if (where.rfind(point, 0) == 0 && std::strlen(point) >= best.size()) {
+                    best = point;
+                    type = fstype;
+                }
+            std::fclose(m);
+        }
+        std::printf("store folder %s (file system %s on %s)\n\n", dir.c_str(), type.c_str(), best.c_str());
     }
     const std::string path = (dir / "prefs.db").string();
     fs::remove(path);
@@ -58,7 +74,15 @@ int main(int argc, char** argv) {
     for (int i = 0; i < kKeys; ++i)
         keys.push_back(game::keys::CarRing(i % 20, i / 20));
 
-    double writeP99 = 0, readAvg = 0;
+    double writeP99 = 0, writeMax = 0, readAvg = 0;
+    int slow = 0, writes = 0;
+    auto account = [&](const Figures& f, const std::vector<double>& us) {
+        writeP99 = std::max(writeP99, f.p99);
+        writeMax = std::max(writeMax, f.max);
+        for (double u : us)
+            slow += u > 1000.0;
+        writes += static_cast<int>(us.size());
+    };
     {
         eng::PreferenceStore store(path);
         if (!store.IsPersistent()) {
@@ -77,6 +101,7 @@ int main(int argc, char** argv) {
         }
         Figures burst = Summarise(us);
         Print("write, 20k back to back", burst);
+        account(burst, us);
 
         // 2. Game-like: 10 writes a frame, 2000 frames of 1 ms; checkpoints run between them.
         us.clear();
@@ -90,7 +115,7 @@ int main(int argc, char** argv) {
         }
         Figures paced = Summarise(us);
         Print("write, 10 a frame over 2000 frames", paced);
-        writeP99 = std::max(burst.p99, paced.p99);
+        account(paced, us);
 
         // 3. A purchase: coins and the item in one group.
         us.clear();
@@ -102,14 +127,21 @@ int main(int argc, char** argv) {
             });
             us.push_back(Micros(t0, Clock::now()));
         }
-        Print("group of 2 writes (Atomic)", Summarise(us));
+        Figures groups = Summarise(us);
+        Print("group of 2 writes (Atomic)", groups);
+        account(groups, us);
 
-        std::error_code ec;
-        // The WAL file keeps its high-water mark (set by the back-to-back burst, which never lets a
-        // checkpoint finish); it is reused from its start after each complete checkpoint and removed
-        // when the store closes.
-        std::printf("background checkpoints: %d, WAL file %.1f MB (high-water mark)\n",
-                    store.backgroundCheckpoints(),
+        // The background thread truncates the WAL after each complete checkpoint; it is removed when
+        // the store closes.
+        std::printf("background checkpoints: %d, WAL emptied %d times, main-thread writes with a sync %d, "
+                    "WAL file now %.1f MB (writes that never pause let it grow)\n",
+                    store.backgroundCheckpoints(), store.walResets(), store.mainThreadSyncs(),
+                    static_cast<double>(fs::file_size(path + "-wal", ec)) / (1 << 20));
+
+        // Once the writes pause, the WAL is checkpointed and emptied in the background.
+        for (int i = 0; i < 40 && store.walResets() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::printf("after a pause of up to 2 s: WAL emptied %d times, WAL file %.1f MB\n", store.walResets(),
                     static_cast<double>(fs::file_size(path + "-wal", ec)) / (1 << 20));
 
         // 4. Reads from the in-memory copy, by a key the caller already holds.
@@ -130,8 +162,12 @@ int main(int argc, char** argv) {
                     Micros(t0, Clock::now()) / kComposed, sum);
     }
 
-    std::printf("\ngoals: write p99 < 1000 us (%s, worst p99 %.1f us); read < 0.1 us (%s, %.3f us)\n",
-                writeP99 < 1000 ? "met" : "MISSED", writeP99, readAvg < 0.1 ? "met" : "MISSED", readAvg);
-    if (argc <= 1) fs::remove_all(dir);
+    std::printf("\ngoals, over %d main-thread writes:\n", writes);
+    std::printf("  write p99 <= 100 us: %s (worst p99 %.1f us)\n", writeP99 <= 100 ? "met" : "missed",
+                writeP99);
+    std::printf("  write max <= 1 ms:   %s (max %.1f us, %d writes over 1 ms)\n",
+                writeMax <= 1000 ? "met" : "missed", writeMax, slow);
+    std::printf("  read < 0.1 us:       %s (%.3f us)\n", readAvg < 0.1 ? "met" : "missed", readAvg);
+    fs::remove_all(dir, ec);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
 #include "platform/net/Http.h"
+#include "platform/net/ServerData.h"
 #include "platform/store/Prefs.h"
 #include "state/Keys.h"
 
@@ -22,9 +23,14 @@ void SplashController::Start() {
 }
 
 bool SplashController::StoreConfiguration(const std::string& body) {
-    auto json = nlohmann::json::parse(body, nullptr, false);
-    if (json.is_discarded() || !json.is_array() || json.empty() || !json.front().is_object()) return false;
-    const nlohmann::json& first = json.front();
+    std::string why;
+    auto json = eng::ParseServerJson(body, kConfigurationLimits, why);
+    if (!json) {
+        eng::Log::Warning("Ad configuration refused: " + why);
+        return false;
+    }
+    if (!json->is_array() || json->empty() || !json->front().is_object()) return false;
+    const nlohmann::json& first = json->front();
     const AdSettings& s = AdSettings::Current();
     struct Row {
         const char* field;
@@ -42,12 +48,15 @@ bool SplashController::StoreConfiguration(const std::string& body) {
         {"fbvideoad", keys::Fb_Rewarded_Id, s.fbRewardedId},
         {"fbnative", keys::Fb_Native_Id, ""},
     };
-    // A field that is absent, null or not a string stores its default. All nine go in together.
+    // A field that is absent, null, not a string or longer than an identifier can be stores its
+    // default. All nine go in together.
     eng::Prefs::Atomic([&] {
         for (const Row& row : rows) {
-            auto it = first.find(row.field);
-            bool given = it != first.end() && it->is_string();
-            eng::Prefs::SetString(row.key, given ? it->get<std::string>() : row.fallback);
+            auto value = eng::CappedString(first, row.field, kMaxIdBytes);
+            if (!value && first.contains(row.field) && first[row.field].is_string())
+                eng::Log::Warning(std::string("Ad configuration: \"") + row.field + "\" is longer than " +
+                                  std::to_string(kMaxIdBytes) + " bytes; its default is kept");
+            eng::Prefs::SetString(row.key, value ? *value : row.fallback);
         }
     });
     return true;
@@ -71,13 +80,15 @@ eng::Routine SplashController::ApiCalling() {
     if (InternetCheck) InternetCheck->SetActive(false);
 
     // fetching
+    eng::HttpOptions fetchOptions;
+    fetchOptions.maxResponseBytes = kConfigurationLimits.maxBytes; // a larger answer ends at once
     auto request = eng::Http::PostForm(settings.adConfigHost + "/brivane/api/apiManage?pkg_name=",
-                                       {{"pkg_name", settings.packageId}});
+                                       {{"pkg_name", settings.packageId}}, fetchOptions);
     co_await request;
     if (request->isNetworkError() || request->isHttpError()) {
         eng::Log::Info("no connection ==== ");
     } else {
-        eng::Log::Info(request->text());
+        eng::Log::Info(eng::LogPrefix(request->text()));
         StoreConfiguration(request->text());
     }
 

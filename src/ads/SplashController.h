@@ -4,6 +4,7 @@
 // ad managers, have them load their first ads, wait 3 s and load build index 1.
 #include "platform/core/Component.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/net/ServerData.h"
 
 namespace game {
 
@@ -22,8 +23,15 @@ class SplashController : public eng::Behaviour {
     void Fields(eng::FieldVisitor& v) override { v(FIELD(InternetCheck)); }
     void Start() override;
 
-    /// Stores the configuration answer `body`; false (nothing written) when it does not parse or its
-    /// top level is not a non-empty array whose first element is an object.
+    /// What a configuration answer can hold: one array of one flat object of nine identifiers.
+    static constexpr eng::ServerLimits kConfigurationLimits{
+        .maxBytes = 8 * 1024, .maxDepth = 2, .maxString = 1024};
+    /// Longest identifier stored (bytes); a longer one keeps its default.
+    static constexpr std::size_t kMaxIdBytes = 256;
+
+    /// Stores the configuration answer `body`; false (nothing written) when it is refused by the
+    /// limits above, does not parse, or its top level is not a non-empty array whose first element
+    /// is an object.
     static bool StoreConfiguration(const std::string& body);
 
   private:

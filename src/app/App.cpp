@@ -98,6 +98,7 @@ int RunGame(const Options& o) {
     if (!o.servicesUrl.empty()) eng::Http::SetBaseOverride(build::kServicesUrl, o.servicesUrl);
 
     eng::PreferenceStore store(eng::DataFolder::PathString() + "/prefs.db");
+    if (o.storeTrace) store.SetTrace(stdout);
     eng::Prefs::Use(&store);
     ApplyPrefs(o.prefs);
 

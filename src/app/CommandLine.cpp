@@ -40,6 +40,7 @@ constexpr const char* kUsage =
     "  --services-url URL     the online services' base URL (default: the build's, %SERVICES%)\n"
     "  --autopilot            a driver plays the level through the player's controls\n"
     "  --trace FILE           write a line per frame: a hash of the car's pose and the clock\n"
+    "  --store-trace          print every preference write, before and once committed (crash tests)\n"
     "  --screenshot FILE      with --frames N: write a PNG of frame N and exit (window runs)\n"
     "  --size WxH             window size (default 1280x720)\n"
     "  --aa fxaa|msaa|off     edge smoothing (default fxaa)\n"
@@ -83,6 +84,8 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
             o.verbose = true;
         else if (a == "--autopilot")
             o.autopilot = true;
+        else if (a == "--store-trace")
+            o.storeTrace = true;
         else if (a == "--help" || a == "-h")
             o.help = true;
         else if (a == "--data-dir") {

@@ -26,6 +26,7 @@ struct Options {
     std::string servicesUrl; ///< the services' base URL for this run (empty: the build's)
     std::string trace;       ///< a file of one line per frame: the car's pose and the clock, hashed
     bool autopilot = false;
+    bool storeTrace = false; ///< every store write traced to stdout (crash tests)
     std::string screenshot;
     int width = 1280;
     int height = 720;

@@ -1,5 +1,6 @@
 #pragma once
-// A bare TCP server on 127.0.0.1 for answers no HTTP server gives: silence, or garbage.
+// A bare TCP server on 127.0.0.1 for answers no HTTP server gives: silence, garbage, a body dripped a
+// byte every 100 ms, or a connection closed after 100 of the 1000 body bytes it announced.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,7 +17,7 @@ namespace nettest {
 
 class RawServer {
   public:
-    enum class Mode { Silent, Garbage };
+    enum class Mode { Silent, Garbage, Drip, CutMidBody };
 
     explicit RawServer(Mode mode) : m_mode(mode) {
         m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -33,6 +35,8 @@ class RawServer {
     ~RawServer() {
         m_stop = true;
         m_thread.join();
+        for (auto& t : m_drippers)
+            t.join();
         for (int fd : m_clients)
             ::close(fd);
         ::close(m_listen);
@@ -49,7 +53,28 @@ class RawServer {
             if (::poll(&p, 1, 20) <= 0) continue;
             int fd = ::accept(m_listen, nullptr, nullptr);
             if (fd < 0) continue;
-            if (m_mode == Mode::Garbage) {
+            if (m_mode == Mode::Drip || m_mode == Mode::CutMidBody) {
+                char buf[4096];
+                pollfd c{fd, POLLIN, 0};
+                if (::poll(&c, 1, 1000) > 0) (void)!::read(fd, buf, sizeof buf);
+                const char head[] =
+                    "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 1000\r\n\r\n";
+                (void)!::write(fd, head, sizeof head - 1);
+                if (m_mode == Mode::CutMidBody) {
+                    const std::string part(100, 'p');
+                    (void)!::write(fd, part.data(), part.size());
+                    ::close(fd);
+                } else {
+                    m_drippers.emplace_back([this, fd] {
+                        for (int i = 0; i < 1000 && !m_stop; ++i) {
+                            if (::write(fd, "d", 1) != 1) break;
+                            for (int w = 0; w < 10 && !m_stop; ++w)
+                                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                        }
+                        ::close(fd);
+                    });
+                }
+            } else if (m_mode == Mode::Garbage) {
                 char buf[4096];
                 pollfd c{fd, POLLIN, 0};
                 if (::poll(&c, 1, 1000) > 0) (void)!::read(fd, buf, sizeof buf);
@@ -67,6 +92,7 @@ class RawServer {
     int m_port = 0;
     std::atomic<bool> m_stop{false};
     std::vector<int> m_clients;
+    std::vector<std::thread> m_drippers;
     std::thread m_thread;
 };
 

@@ -12,14 +12,35 @@
 #include <fstream>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <sys/fsuid.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+
+#include "store/ShimVfs.h"
 
 namespace fs = std::filesystem;
 using eng::PreferenceStore;
 
 namespace {
+
+/// File permissions bind root too while this lives: on this thread (and threads it starts), file
+/// access is checked as the unprivileged user "nobody". Does nothing for an unprivileged run.
+class AsAnotherUser {
+  public:
+    AsAnotherUser() {
+        if (::geteuid() == 0) {
+            ::setfsgid(65534);
+            ::setfsuid(65534);
+        }
+    }
+    ~AsAnotherUser() {
+        if (::geteuid() == 0) {
+            ::setfsuid(0);
+            ::setfsgid(0);
+        }
+    }
+};
 
 class StoreTest : public ::testing::Test {
   protected:
@@ -31,6 +52,7 @@ class StoreTest : public ::testing::Test {
     }
     void TearDown() override {
         std::error_code ec;
+        fs::permissions(m_dir, fs::perms::all, ec);
         fs::remove_all(m_dir, ec);
     }
     static std::string ReadFile(const fs::path& p) {
@@ -202,10 +224,11 @@ TEST_F(StoreTest, AGroupCommitsAllItsWritesAndNestedGroupsJoinIt) {
     EXPECT_FALSE(store.KindOf("Car4").has_value());
 }
 
-TEST_F(StoreTest, FailedWritesAreReportedAndUndoTheirGroup) {
+TEST_F(StoreTest, AFailedWriteTurnsSavingOffAndKeepsEveryValueInMemory) {
     {
-        // A trigger in the file refuses one key: the way to make a real write fail.
+        // A trigger in the file refuses one key: a real write that fails.
         PreferenceStore create(m_path);
+        create.SetInt("TotalCoins", 100);
     }
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(m_path.c_str(), &db), SQLITE_OK);
@@ -216,44 +239,199 @@ TEST_F(StoreTest, FailedWritesAreReportedAndUndoTheirGroup) {
               SQLITE_OK);
     sqlite3_close(db);
 
-    {
-        PreferenceStore store(m_path);
-        store.SetInt("TotalCoins", 100);
-        eng::LogCapture log;
-        EXPECT_FALSE(store.SetInt("Bad", 1)); // alone: reported, kept for this run
-        EXPECT_TRUE(log.Contains("Cannot write preference \"Bad\""));
-        EXPECT_EQ(store.GetInt("Bad"), 1);
-
-        EXPECT_THROW(store.Atomic([&] {
-            store.SetInt("TotalCoins", 0);
-            store.SetInt("Bad", 2);
-            store.SetInt("Car2", 3); // never reached
-        }),
-                     eng::StoreError);
+    for (bool inGroup : {false, true}) {
+        SCOPED_TRACE(inGroup ? "in a group" : "alone");
+        {
+            PreferenceStore store(m_path);
+            ASSERT_TRUE(store.saveError().empty());
+            eng::LogCapture log;
+            if (inGroup) {
+                store.Atomic([&] {
+                    store.SetInt("TotalCoins", 0);
+                    EXPECT_FALSE(store.SetInt("Bad", 2));
+                    store.SetInt("Car2", 3);
+                });
+            } else {
+                EXPECT_FALSE(store.SetInt("Bad", 2));
+                store.Atomic([&] {
+                    store.SetInt("TotalCoins", 0);
+                    store.SetInt("Car2", 3);
+                });
+            }
+            EXPECT_EQ(log.Count("can't "), 1u);
+            EXPECT_TRUE(log.Contains("progress is kept in memory for this run"));
+            EXPECT_FALSE(store.saveError().empty());
+            EXPECT_FALSE(store.IsPersistent());
+            // Everything lives on in memory; nothing more reaches the file this run.
+            EXPECT_EQ(store.GetInt("TotalCoins"), 0);
+            EXPECT_EQ(store.GetInt("Bad"), 2);
+            EXPECT_EQ(store.GetInt("Car2"), 3);
+            EXPECT_FALSE(store.SetInt("Car5", 3));
+            EXPECT_EQ(store.GetInt("Car5"), 3);
+        }
+        PreferenceStore store(m_path); // the next start tries again, from the last saved state
+        EXPECT_TRUE(store.saveError().empty());
         EXPECT_EQ(store.GetInt("TotalCoins"), 100);
-        EXPECT_EQ(store.GetInt("Bad"), 1);
+        EXPECT_FALSE(store.KindOf("Bad").has_value());
         EXPECT_FALSE(store.KindOf("Car2").has_value());
+        EXPECT_FALSE(store.KindOf("Car5").has_value());
     }
-    PreferenceStore store(m_path);
-    EXPECT_EQ(store.GetInt("TotalCoins"), 100);
-    EXPECT_FALSE(store.KindOf("Bad").has_value());
 }
 
-TEST_F(StoreTest, AGroupThatCannotStartChangesNothing) {
+TEST_F(StoreTest, AGroupThatCannotStartRunsInMemory) {
     PreferenceStore store(m_path);
     store.SetInt("TotalCoins", 100);
     // Another process holds the write lock.
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(m_path.c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    bool ran = false;
-    EXPECT_THROW(store.Atomic([&] { ran = true; }), eng::StoreError);
-    EXPECT_FALSE(ran);
+    eng::LogCapture log;
+    store.Atomic([&] { store.SetInt("TotalCoins", 50); });
     EXPECT_FALSE(store.InAtomic());
+    EXPECT_EQ(store.GetInt("TotalCoins"), 50);
+    EXPECT_EQ(store.saveError(), "the save file is in use by another program");
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
-    store.Atomic([&] { store.SetInt("TotalCoins", 0); });
-    EXPECT_EQ(store.GetInt("TotalCoins", -1), 0);
+    // A group that throws is still undone in memory.
+    EXPECT_THROW(store.Atomic([&] {
+        store.SetInt("TotalCoins", 1);
+        throw std::runtime_error("x");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(store.GetInt("TotalCoins"), 50);
+}
+
+TEST_F(StoreTest, AFullDiskTurnsSavingOffAndTheFileKeepsTheLastSavedState) {
+    testing_store::ShimVfs vfs;
+    {
+        PreferenceStore store(m_path);
+        ASSERT_TRUE(store.IsPersistent());
+        store.Atomic([&] {
+            store.SetInt("TotalCoins", 700);
+            store.SetInt("Car1", 3);
+        });
+        vfs.full = true;
+        eng::LogCapture log;
+        // A purchase as the disk fills: both values move together in memory, neither on disk.
+        store.Atomic([&] {
+            store.SetInt("TotalCoins", 200);
+            store.SetInt("Car2", 3);
+        });
+        EXPECT_EQ(store.saveError(), "the disk is full");
+        EXPECT_TRUE(log.Contains("the disk is full"));
+        vfs.full = false; // room again: still off until the next start
+        EXPECT_FALSE(store.SetInt("Car3", 3));
+        EXPECT_EQ(store.GetInt("TotalCoins"), 200);
+        EXPECT_EQ(store.GetInt("Car2"), 3);
+    }
+    PreferenceStore store(m_path);
+    EXPECT_TRUE(store.IsPersistent());
+    EXPECT_EQ(store.GetInt("TotalCoins"), 700);
+    EXPECT_EQ(store.GetInt("Car1"), 3);
+    EXPECT_FALSE(store.KindOf("Car2").has_value());
+    EXPECT_FALSE(store.KindOf("Car3").has_value());
+}
+
+TEST_F(StoreTest, AReadOnlyStoreShowsItsValuesAndKeepsNewOnesInMemory) {
+    struct Case {
+        const char* name;
+        mode_t fileMode, folderMode;
+        bool hasFile;
+        const char* reason;
+    } cases[] = {
+        {"read-only file", 0444, 0755, true, "the save file is read-only"},
+        {"read-only folder", 0666, 0555, true, "the save folder can't be written"},
+        {"read-only file in a read-only folder", 0444, 0555, true, "the save"},
+        {"no file yet in a read-only folder", 0, 0555, false, "the save folder can't be written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::permissions(m_dir, fs::perms::all);
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        if (c.hasFile) {
+            PreferenceStore store(m_path);
+            store.SetInt("TotalCoins", 1234);
+            store.SetString("From", "Splash");
+        }
+        ASSERT_FALSE(fs::exists(m_path + "-wal")); // closed cleanly
+        if (c.hasFile) fs::permissions(m_path, static_cast<fs::perms>(c.fileMode));
+        fs::permissions(m_dir, static_cast<fs::perms>(c.folderMode));
+        const std::string before = c.hasFile ? ReadFile(m_path) : "";
+        {
+            AsAnotherUser user; // permissions bind root too
+            eng::LogCapture log;
+            PreferenceStore store(m_path);
+            EXPECT_NE(store.saveError().find(c.reason), std::string::npos) << store.saveError();
+            EXPECT_TRUE(log.Contains("saving is tried again at the next start"));
+            EXPECT_FALSE(store.IsPersistent());
+            EXPECT_EQ(store.GetInt("TotalCoins", -1), c.hasFile ? 1234 : -1);
+            EXPECT_EQ(store.GetString("From"), c.hasFile ? "Splash" : "");
+            EXPECT_FALSE(store.SetInt("TotalCoins", 99));
+            store.Atomic([&] { store.SetInt("Car2", 3); });
+            EXPECT_EQ(store.GetInt("TotalCoins"), 99);
+            EXPECT_EQ(store.GetInt("Car2"), 3);
+        }
+        fs::permissions(m_dir, fs::perms::all);
+        if (c.hasFile) {
+            EXPECT_EQ(ReadFile(m_path), before);
+            fs::permissions(m_path, fs::perms::owner_read | fs::perms::owner_write);
+        } else {
+            EXPECT_FALSE(fs::exists(m_path));
+        }
+    }
+}
+
+TEST_F(StoreTest, AWalFileWithoutItsDatabaseIsKeptAside) {
+    std::string wal;
+    {
+        PreferenceStore store(m_path);
+        store.SetInt("TotalCoins", 5);
+        wal = ReadFile(m_path + "-wal");
+    }
+    ASSERT_FALSE(wal.empty());
+    fs::remove(m_path);
+    WriteFile(m_path + "-wal", wal);
+    eng::LogCapture log;
+    PreferenceStore store(m_path);
+    EXPECT_TRUE(log.Contains("was found without its database"));
+    EXPECT_EQ(store.size(), 0u);
+    EXPECT_TRUE(store.IsPersistent());
+    auto aside = MovedAside();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(aside[0].string(), store.movedAsidePath());
+    EXPECT_EQ(aside[0].string().substr(aside[0].string().size() - 4), "-wal");
+    EXPECT_EQ(ReadFile(aside[0]), wal);
+}
+
+TEST_F(StoreTest, TheMainThreadNeverSyncsAndTheWalIsEmptiedInTheBackground) {
+    testing_store::ShimVfs vfs;
+    PreferenceStore::Options options;
+    options.checkpointPages = 8;
+    options.checkpointIntervalSeconds = 0.005;
+    {
+        PreferenceStore store(m_path, options);
+        const int syncsAtOpen = vfs.syncsHere.load();
+        using Clock = std::chrono::steady_clock;
+        // Paced writes and groups, so checkpoints complete and the WAL is emptied and reused often.
+        for (auto start = Clock::now();
+             store.walResets() < 20 && Clock::now() - start < std::chrono::seconds(20);) {
+            for (int i = 0; i < 20; ++i)
+                store.SetInt("key" + std::to_string(i), i);
+            store.Atomic([&] {
+                store.SetInt("TotalCoins", store.GetInt("TotalCoins") + 1);
+                store.SetInt("Car1", 3);
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_GE(store.walResets(), 20);
+        EXPECT_EQ(vfs.syncsHere.load() - syncsAtOpen, store.mainThreadSyncs());
+        EXPECT_LE(store.mainThreadSyncs(), 2); // only when an emptying was refused
+        EXPECT_GT(vfs.syncsElsewhere.load(), 0);
+    }
+    PreferenceStore store(m_path);
+    EXPECT_EQ(store.GetInt("key19"), 19);
+    EXPECT_GT(store.GetInt("TotalCoins"), 0);
 }
 
 struct Damage {
@@ -308,11 +486,12 @@ TEST_F(StoreTest, AFileThatCannotBeOpenedLeavesAWorkingMemoryStore) {
     fs::create_directories(m_path); // a folder where the file should be
     eng::LogCapture log;
     PreferenceStore store(m_path);
-    EXPECT_TRUE(log.Contains("Cannot open preference store"));
+    EXPECT_TRUE(log.Contains("can't open the file for writing"));
+    EXPECT_FALSE(store.saveError().empty());
     EXPECT_FALSE(store.IsPersistent());
     EXPECT_TRUE(fs::is_directory(m_path)); // untouched
     EXPECT_TRUE(MovedAside().empty());
-    EXPECT_TRUE(store.SetInt("TotalCoins", 3));
+    EXPECT_FALSE(store.SetInt("TotalCoins", 3));
     EXPECT_EQ(store.GetInt("TotalCoins"), 3);
     store.Atomic([&] { store.SetInt("Car1", 3); });
     EXPECT_EQ(store.GetInt("Car1"), 3);

@@ -178,9 +178,10 @@ TEST_F(CarSetupTest, PartSettersAndStoredChoices) {
     auto& paint = On<game::ColorLoader>(again);
     EXPECT_EQ(paint.mat->color, paint.Colors.at(0));
     eng::Prefs::SetInt(game::keys::ColorCar(1), 2);
-    LoadCar("Garage", 1);
+    eng::GameObject& third = LoadCar("Garage", 1); // a new car: the earlier one's loader is gone
     Frames(1);
-    EXPECT_EQ(paint.mat->color, paint.Colors.at(2));
+    auto& paint2 = On<game::ColorLoader>(third);
+    EXPECT_EQ(paint2.mat->color, paint2.Colors.at(2));
 }
 
 TEST_F(CarSetupTest, NeonTakesIndicesZeroToSevenOnly) {

@@ -53,14 +53,15 @@ struct RuntimeOptions {
 /// The order in which subsystems are created and their hooks called within each frame step, for
 /// all of them in one place. The gaps leave room for new ones.
 enum class SubsystemOrder {
-    Http = 10,      ///< finished requests are delivered first, so a routine sees them this frame
-    Ads = 11,       ///< the test ad network ticks after the requests it may have answered
-    Physics = 100,  ///< fixed steps and contact callbacks
-    Ui = 500,       ///< pointer events and clicks after Update
-    Audio = 800,    ///< sound follows the final poses of the frame
-    Window = 900,   ///< polls the window's events (window runs only)
-    Input = 910,    ///< starts the input frame after the window has handed over its events
-    Renderer = 950, ///< draws last (window runs only)
+    Http = 10,        ///< finished requests are delivered first, so a routine sees them this frame
+    Ads = 11,         ///< the test ad network ticks after the requests it may have answered
+    Physics = 100,    ///< fixed steps and contact callbacks
+    Ui = 500,         ///< pointer events and clicks after Update
+    SaveNotice = 510, ///< the "progress can't be saved" label, after the frame's Gui hooks
+    Audio = 800,      ///< sound follows the final poses of the frame
+    Window = 900,     ///< polls the window's events (window runs only)
+    Input = 910,      ///< starts the input frame after the window has handed over its events
+    Renderer = 950,   ///< draws last (window runs only)
 };
 
 /// Creates the subsystems each run gets; modules register a factory from a static initialiser.

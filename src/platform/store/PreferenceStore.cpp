@@ -2,12 +2,15 @@
 
 #include "platform/core/Log.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <sqlite3.h>
@@ -29,6 +32,53 @@ constexpr const char* kSelectAll = "SELECT key, kind, value FROM prefs";
 bool IsDamageCode(int rc) {
     int primary = rc & 0xff;
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+/// Why a file can't be saved to, in the player's words.
+std::string SaveFailureReason(int rc) {
+    if (rc == SQLITE_READONLY_DIRECTORY || rc == SQLITE_READONLY_CANTINIT || rc == SQLITE_READONLY_CANTLOCK)
+        return "the save folder can't be written";
+    switch (rc & 0xff) {
+    case SQLITE_FULL:
+        return "the disk is full";
+    case SQLITE_READONLY:
+        return "the save file is read-only";
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return "the save folder can't be written";
+    case SQLITE_IOERR:
+        return "a disk error";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return "the save file is in use by another program";
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return "the save file is damaged";
+    default:
+        return sqlite3_errstr(rc);
+    }
+}
+
+/// True when the existing file at `path` may be opened for writing (nothing is written).
+bool FileWritable(const std::string& path) {
+    std::ofstream f(path, std::ios::binary | std::ios::app);
+    return f.is_open();
+}
+
+/// `path` as an SQLite file: URI (characters with a meaning there are percent-encoded).
+std::string FileUri(const std::string& path) {
+    std::string out = "file:";
+    for (unsigned char c : path) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x20 || c >= 0x7f) {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
 }
 
 /// Local time as 20240131-235959, for the name of a file moved aside.
@@ -63,6 +113,7 @@ PreferenceStore::PreferenceStore(std::string path, Options options)
     std::error_code ec;
     fs::path parent = fs::path(m_path).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
+    RescueLoneWal();
 
     if (!Open()) {
         if (m_openCorrupt) {
@@ -70,30 +121,39 @@ PreferenceStore::PreferenceStore(std::string path, Options options)
             if (MoveAside()) {
                 Log::Error("Preference store " + m_path + " is damaged (" + reason + "); it was moved to " +
                            m_movedAside + " and the game starts with empty preferences");
-                if (!Open())
-                    Log::Error("Cannot create a new preference store " + m_path + ": " + m_openError +
-                               "; preferences are kept in memory only for this run");
+                if (!Open()) FailSaving(m_openCode, "create a new file (" + m_openError + ")");
             } else {
+                m_saveError = "the save file is damaged and can't be replaced";
                 Log::Error("Preference store " + m_path + " is damaged (" + reason +
                            ") and could not be moved aside; it is left untouched and preferences are "
                            "kept in memory only for this run");
             }
         } else {
-            Log::Error("Cannot open preference store " + m_path + ": " + m_openError +
-                       "; preferences are kept in memory only for this run");
+            // SQLite names a read-only file and a read-only folder alike in some cases: look.
+            const int code = fs::exists(m_path) && !FileWritable(m_path) ? SQLITE_READONLY : m_openCode;
+            const std::string why = m_openError;
+            const bool read = fs::exists(m_path) && OpenReadOnly();
+            FailSaving(code, "open the file for writing (" + why + ")" +
+                                 (read ? "; its values were read" : "; it could not be read either"));
         }
+    } else if (sqlite3_db_readonly(m_db, "main") == 1) {
+        FailSaving(FileWritable(m_path) ? SQLITE_READONLY_DIRECTORY : SQLITE_READONLY, "write the file");
+        Close();
     }
-    if (m_db) StartCheckpointer();
+    if (m_db && m_saveError.empty()) StartCheckpointer();
 }
 
 PreferenceStore::~PreferenceStore() {
     StopCheckpointer();
     ReportBackgroundError();
+    // SQLite checkpoints the WAL into the file when it closes: with syncs, like every checkpoint.
+    if (m_db) Exec("PRAGMA synchronous=NORMAL");
     Close();
 }
 
 bool PreferenceStore::Open() {
     m_openError.clear();
+    m_openCode = 0;
     m_openCorrupt = false;
     m_values.clear();
 
@@ -101,6 +161,7 @@ bool PreferenceStore::Open() {
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     auto fail = [&](int code, std::string what) {
         m_openError = what + ": " + (m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(code));
+        m_openCode = code;
         m_openCorrupt = IsDamageCode(code);
         Close();
         m_values.clear();
@@ -108,8 +169,8 @@ bool PreferenceStore::Open() {
     };
     if (rc != SQLITE_OK) return fail(rc, "open");
     sqlite3_extended_result_codes(m_db, 1);
-    // Only another process can hold the write lock (the checkpoint thread never takes it): wait
-    // a little for it rather than fail, but never long enough to freeze the game.
+    // Only another process can hold the write lock (the checkpoint thread takes it only while the
+    // main thread stays out): wait a little for it rather than fail, never long enough to freeze.
     sqlite3_busy_timeout(m_db, 100);
 
     // journal_mode is the first statement that reads the file: a file that is no database fails here.
@@ -121,11 +182,60 @@ bool PreferenceStore::Open() {
         mode = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
     sqlite3_finalize(stmt);
     if (rc != SQLITE_ROW) return fail(rc, "journal mode");
-    if (mode != "wal") return fail(SQLITE_ERROR, "journal mode is " + mode + ", not wal");
-    if (!Exec("PRAGMA synchronous=NORMAL")) return fail(sqlite3_extended_errcode(m_db), "synchronous");
+    if (mode != "wal") {
+        // A read-only file that is not in WAL mode yet cannot switch; it is read as it is.
+        if (sqlite3_db_readonly(m_db, "main") == 1) return fail(SQLITE_READONLY, "journal mode");
+        return fail(SQLITE_ERROR, "journal mode is " + mode + ", not wal");
+    }
+    // Commits never sync on this connection; the checkpoint thread syncs (see the header).
+    if (!Exec("PRAGMA synchronous=OFF")) return fail(sqlite3_extended_errcode(m_db), "synchronous");
+    m_mainSyncs = false;
 
+    if (!LoadValues()) {
+        Close();
+        return false;
+    }
+    if (sqlite3_db_readonly(m_db, "main") == 1) return true; // the caller turns saving off
+
+    if (!Exec(kCreateTable)) return fail(sqlite3_extended_errcode(m_db), "create table");
+    rc = sqlite3_prepare_v3(m_db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &m_upsert, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, "prepare");
+
+    // Checkpoints are the background thread's job; the hook only wakes it when the WAL grows.
+    sqlite3_wal_autocheckpoint(m_db, 0);
+    sqlite3_wal_hook(m_db, &PreferenceStore::OnWalCommit, this);
+    return true;
+}
+
+bool PreferenceStore::OpenReadOnly() {
+    // A folder that can't be written can't hold the WAL's side files either: the file is then read
+    // as an unchanging one, without its WAL. The WAL is checkpointed when the game closes, so the
+    // file holds the last run's values unless that run was killed.
+    for (bool immutable : {false, true}) {
+        const std::string name = immutable ? FileUri(m_path) + "?immutable=1" : m_path;
+        const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | (immutable ? SQLITE_OPEN_URI : 0);
+        if (sqlite3_open_v2(name.c_str(), &m_db, flags, nullptr) == SQLITE_OK) {
+            sqlite3_extended_result_codes(m_db, 1);
+            sqlite3_busy_timeout(m_db, 100);
+            if (LoadValues()) {
+                Close(); // every read is served from memory; nothing is written this run
+                if (immutable && fs::exists(m_path + "-wal"))
+                    Log::Warning("Preference store " + m_path +
+                                 ": read without its WAL file, the latest values may be missing");
+                return true;
+            }
+        }
+        Close();
+        m_values.clear();
+    }
+    return false;
+}
+
+bool PreferenceStore::LoadValues() {
+    m_values.clear();
     // A damaged page, index or free list shows in the quick check (fast for a table this small).
-    rc = sqlite3_prepare_v2(m_db, "PRAGMA quick_check", -1, &stmt, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(m_db, "PRAGMA quick_check", -1, &stmt, nullptr);
     std::string check;
     while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         const unsigned char* t = sqlite3_column_text(stmt, 0);
@@ -134,22 +244,32 @@ bool PreferenceStore::Open() {
         rc = SQLITE_OK;
     }
     sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE) return fail(rc, "integrity check");
+    if (rc != SQLITE_DONE) {
+        m_openError = std::string("integrity check: ") + sqlite3_errmsg(m_db);
+        m_openCode = rc;
+        m_openCorrupt = IsDamageCode(rc);
+        return false;
+    }
     if (!check.empty()) {
         m_openError = "integrity check failed: " + check.substr(0, 300);
-        Close();
+        m_openCode = SQLITE_CORRUPT;
         m_openCorrupt = true;
         return false;
     }
 
-    if (!Exec(kCreateTable)) return fail(sqlite3_extended_errcode(m_db), "create table");
-
-    // Load the whole table into memory: reads never touch SQLite.
+    // Load the whole table into memory: reads never touch SQLite. A new file has no table yet.
     rc = sqlite3_prepare_v2(m_db, kSelectAll, -1, &stmt, nullptr);
     if (rc != SQLITE_OK) {
+        sqlite3_stmt* exists = nullptr;
+        bool hasTable = false;
+        if (sqlite3_prepare_v2(m_db, "SELECT 1 FROM sqlite_master WHERE name = 'prefs'", -1, &exists,
+                               nullptr) == SQLITE_OK)
+            hasTable = sqlite3_step(exists) == SQLITE_ROW;
+        sqlite3_finalize(exists);
+        if (!hasTable) return true;
         // Our table name with other columns: a file that is not ours. Keep it, start afresh.
         m_openError = std::string("unexpected table layout: ") + sqlite3_errmsg(m_db);
-        Close();
+        m_openCode = SQLITE_CORRUPT;
         m_openCorrupt = true;
         return false;
     }
@@ -182,28 +302,32 @@ bool PreferenceStore::Open() {
         }
     }
     sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE) return fail(rc, "read");
+    if (rc != SQLITE_DONE) {
+        m_openError = std::string("read: ") + sqlite3_errmsg(m_db);
+        m_openCode = rc;
+        m_openCorrupt = IsDamageCode(rc);
+        m_values.clear();
+        return false;
+    }
     if (skipped > 0)
         Log::Warning("Preference store " + m_path + ": ignored " + std::to_string(skipped) +
                      " entries with a bad kind or value");
-
-    rc = sqlite3_prepare_v3(m_db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &m_upsert, nullptr);
-    if (rc != SQLITE_OK) return fail(rc, "prepare");
-
-    // Checkpoints are the background thread's job; the hook only wakes it when the WAL grows.
-    sqlite3_wal_autocheckpoint(m_db, 0);
-    sqlite3_wal_hook(m_db, &PreferenceStore::OnWalCommit, this);
     return true;
 }
 
-bool PreferenceStore::MoveAside() {
+std::string PreferenceStore::AsideName() const {
     std::string base = m_path + ".corrupt-" + TimeStamp();
     std::string target = base;
     std::error_code ec;
     for (int n = 1;
          fs::exists(target, ec) || fs::exists(target + "-wal", ec) || fs::exists(target + "-shm", ec); ++n)
         target = base + "-" + std::to_string(n);
+    return target;
+}
 
+bool PreferenceStore::MoveAside() {
+    const std::string target = AsideName();
+    std::error_code ec;
     fs::rename(m_path, target, ec);
     if (ec) {
         Log::Error("Cannot move " + m_path + " to " + target + ": " + ec.message());
@@ -221,6 +345,28 @@ bool PreferenceStore::MoveAside() {
         }
     }
     return true;
+}
+
+void PreferenceStore::RescueLoneWal() {
+    // SQLite would delete a WAL whose database is gone; it may hold the only copy of the last
+    // writes, so it is kept beside the damaged-file copies instead.
+    std::error_code ec;
+    if (fs::exists(m_path, ec) || !fs::exists(m_path + "-wal", ec)) return;
+    const std::string target = AsideName();
+    fs::rename(m_path + "-wal", target + "-wal", ec);
+    if (ec) {
+        Log::Error("Preference store " + m_path +
+                   ": a WAL file without its database could not be moved "
+                   "aside: " +
+                   ec.message());
+        return;
+    }
+    if (fs::exists(m_path + "-shm", ec)) fs::rename(m_path + "-shm", target + "-shm", ec);
+    m_movedAside = target + "-wal";
+    Log::Warning("Preference store " + m_path +
+                 ": a WAL file was found without its database; it was "
+                 "moved to " +
+                 m_movedAside + " and the game starts with empty preferences");
 }
 
 void PreferenceStore::Close() {
@@ -307,21 +453,71 @@ void PreferenceStore::UndoTo(size_t mark) {
     }
 }
 
+void PreferenceStore::FailSaving(int rc, const std::string& what) {
+    if (!m_saveError.empty()) return;
+    m_saveError = SaveFailureReason(rc);
+    const std::string detail = m_db ? std::string(": ") + sqlite3_errmsg(m_db) : "";
+    Log::Error("Preference store " + m_path + ": can't " + what + detail + " (" + m_saveError +
+               "); progress is kept in memory for this run and saving is tried again at the next start");
+}
+
+void PreferenceStore::Trace(const char* what, std::string_view key, const Value* value) const {
+    if (!m_trace) return;
+    std::string line = std::string("store\t") + what;
+    if (value) {
+        nlohmann::json v;
+        if (const int* i = std::get_if<int>(value))
+            v = *i;
+        else if (const float* f = std::get_if<float>(value))
+            v = ShortestDouble(*f);
+        else
+            v = std::get<std::string>(*value);
+        line += "\t" + std::string(key) + "\t" + v.dump();
+    }
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), m_trace);
+    std::fflush(m_trace);
+}
+
+void PreferenceStore::BeginWrite() {
+    // Stay out while the checkpoint thread empties the WAL (a few microseconds).
+    m_inWrite.store(true);
+    while (m_resetting.load()) {
+        m_inWrite.store(false);
+        while (m_resetting.load())
+            std::this_thread::yield();
+        m_inWrite.store(true);
+    }
+    const bool sync = m_mustSync.load();
+    if (sync != m_mainSyncs && Exec(sync ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=OFF"))
+        m_mainSyncs = sync;
+    if (m_mainSyncs) ++m_mainThreadSyncs;
+}
+
+void PreferenceStore::EndWrite() {
+    m_inWrite.store(false);
+}
+
 bool PreferenceStore::Write(std::string_view key, Value value) {
     ReportBackgroundError();
-    if (m_depth > 0 && m_db && sqlite3_get_autocommit(m_db))
-        throw StoreError("Preference store " + m_path +
-                         ": the group's transaction was aborted by an earlier error");
-
-    const size_t mark = m_undo.size();
     if (m_depth > 0) Remember(key);
     auto it = m_values.find(key);
     if (it == m_values.end())
         it = m_values.emplace(std::string(key), value).first;
     else
         it->second = value;
-    if (!m_db) return true;
+    if (!m_db) return m_saveError.empty(); // a memory store, or saving is off
+    if (!m_saveError.empty()) return false;
+    // Inside a group whose transaction SQLite ended after an error, nothing more reaches the file.
+    if (m_depth > 0 && sqlite3_get_autocommit(m_db)) {
+        FailSaving(SQLITE_ABORT, "go on with a group of writes");
+        return false;
+    }
 
+    if (m_depth == 0) {
+        BeginWrite();
+        Trace("try", key, &value);
+    }
     sqlite3_reset(m_upsert);
     sqlite3_bind_text(m_upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     sqlite3_bind_int(m_upsert, 2, static_cast<int>(value.index()) + 1);
@@ -330,24 +526,20 @@ bool PreferenceStore::Write(std::string_view key, Value value) {
     } else if (const float* f = std::get_if<float>(&value)) {
         sqlite3_bind_double(m_upsert, 3, *f);
     } else {
-        const std::string& s = std::get<std::string>(value);
-        sqlite3_bind_text(m_upsert, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+        const std::string& str = std::get<std::string>(value);
+        sqlite3_bind_text(m_upsert, 3, str.data(), static_cast<int>(str.size()), SQLITE_STATIC);
     }
     int rc = sqlite3_step(m_upsert);
+    if (rc != SQLITE_DONE) rc = sqlite3_extended_errcode(m_db);
     sqlite3_reset(m_upsert);
     sqlite3_clear_bindings(m_upsert); // the bound texts are ours only until we return
+    if (m_depth == 0) EndWrite();
     if (rc == SQLITE_DONE) {
         m_dirty.store(true, std::memory_order_relaxed);
+        if (m_depth == 0) Trace("ack");
         return true;
     }
-
-    std::string msg =
-        "Cannot write preference \"" + std::string(key) + "\" to " + m_path + ": " + sqlite3_errmsg(m_db);
-    if (m_depth > 0) {
-        UndoTo(mark); // memory matches the file again; the group is undone by Atomic
-        throw StoreError(msg);
-    }
-    Log::Error(msg + " (the value is kept for this run only)");
+    FailSaving(rc, "write \"" + std::string(key) + "\"");
     return false;
 }
 
@@ -357,50 +549,67 @@ void PreferenceStore::Atomic(const std::function<void()>& fn) {
     const size_t mark = m_undo.size();
     const std::string savepoint = "prefs_group_" + std::to_string(m_depth);
 
-    auto error = [&](const std::string& what) {
-        return StoreError("Preference store " + m_path + ": " + what + ": " +
-                          (m_db ? sqlite3_errmsg(m_db) : "no database"));
+    // The group goes to the file only while saving works; otherwise it is applied in memory alone.
+    bool sql = m_db && m_saveError.empty() && !(m_depth > 0 && sqlite3_get_autocommit(m_db));
+    bool holding = false; // this call holds the checkpoint thread off
+    if (sql) {
+        if (outer) {
+            BeginWrite();
+            holding = true;
+        }
+        if (!Exec(outer ? "BEGIN IMMEDIATE" : ("SAVEPOINT " + savepoint).c_str())) {
+            FailSaving(sqlite3_extended_errcode(m_db), "start a group of writes");
+            sql = false;
+        }
+    }
+    auto stillOpen = [&] { return m_db && !sqlite3_get_autocommit(m_db); };
+    auto finish = [&] {
+        if (holding) EndWrite();
     };
 
-    if (m_db && !Exec(outer ? "BEGIN IMMEDIATE" : ("SAVEPOINT " + savepoint).c_str()))
-        throw error("cannot start a group of writes");
     ++m_depth;
     try {
         fn();
     } catch (...) {
         --m_depth;
-        if (m_db) {
+        if (sql && stillOpen()) {
             if (outer) {
-                if (!sqlite3_get_autocommit(m_db)) Exec("ROLLBACK");
+                Exec("ROLLBACK");
             } else {
                 Exec(("ROLLBACK TO " + savepoint).c_str());
                 Exec(("RELEASE " + savepoint).c_str());
             }
+        } else if (outer && stillOpen()) {
+            Exec("ROLLBACK");
         }
         UndoTo(mark);
+        finish();
         throw;
     }
     --m_depth;
 
-    if (!m_db) {
-        if (outer) m_undo.clear();
-        return;
-    }
     if (outer) {
-        if (!Exec("COMMIT")) {
-            StoreError err = error("cannot commit a group of writes");
-            if (!sqlite3_get_autocommit(m_db)) Exec("ROLLBACK");
-            UndoTo(mark);
-            throw err;
+        if (sql && m_saveError.empty()) {
+            if (m_trace) {
+                Trace("try-group");
+                for (const Undo& u : m_undo)
+                    if (auto it = m_values.find(u.key); it != m_values.end())
+                        Trace("try", u.key, &it->second);
+            }
+            if (Exec("COMMIT")) {
+                m_dirty.store(true, std::memory_order_relaxed);
+                Trace("ack-group");
+            } else {
+                FailSaving(sqlite3_extended_errcode(m_db), "commit a group of writes");
+                if (stillOpen()) Exec("ROLLBACK");
+            }
+        } else if (stillOpen()) {
+            Exec("ROLLBACK"); // saving failed inside the group: none of it reaches the file
         }
         m_undo.clear();
-        m_dirty.store(true, std::memory_order_relaxed);
-    } else if (!Exec(("RELEASE " + savepoint).c_str())) {
-        StoreError err = error("cannot close a nested group of writes");
-        Exec(("ROLLBACK TO " + savepoint).c_str());
-        Exec(("RELEASE " + savepoint).c_str());
-        UndoTo(mark);
-        throw err;
+        finish();
+    } else if (sql && m_saveError.empty() && !Exec(("RELEASE " + savepoint).c_str())) {
+        FailSaving(sqlite3_extended_errcode(m_db), "close a nested group of writes");
     }
 }
 
@@ -408,6 +617,7 @@ void PreferenceStore::Atomic(const std::function<void()>& fn) {
 
 int PreferenceStore::OnWalCommit(void* self, sqlite3*, const char*, int pages) {
     auto* store = static_cast<PreferenceStore*>(self);
+    store->m_walFrames.store(pages);
     if (pages >= store->m_options.checkpointPages) {
         {
             std::lock_guard lock(store->m_mutex);
@@ -437,51 +647,139 @@ void PreferenceStore::StopCheckpointer() {
     m_checkpointer.join();
 }
 
-void PreferenceStore::CheckpointLoop() {
-    // Runs on its own thread with its own connection; it never logs (the log's listeners belong to
-    // the main thread): failures are reported by the main thread on its next write.
+namespace {
+sqlite3* OpenBackgroundConnection(const std::string& path, std::atomic<int>& error) {
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(m_path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        m_backgroundError.store(rc);
+        error.store(rc);
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    // No busy waiting: a lock that is taken means "not now", never a wait.
+    sqlite3_busy_timeout(db, 0);
+    // A connection learns that the file is in WAL mode when it first reads it; until then a
+    // checkpoint call does nothing at all. FULL: this connection's checkpoints sync.
+    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) !=
+        SQLITE_OK)
+        error.store(sqlite3_extended_errcode(db));
+    return db;
+}
+} // namespace
+
+bool PreferenceStore::ResetWal(sqlite3* db, sqlite3* pin, int frames) {
+    // The WAL was fully checkpointed (`frames` frames, all in the database and synced). Empty it now,
+    // before the main thread could start reusing it in place: hold the main thread's writes off,
+    // check that it added nothing since, drop the pin that kept it from reusing the WAL meanwhile,
+    // and truncate. With every frame checkpointed the truncating checkpoint copies nothing.
+    m_resetting.store(true);
+    while (m_inWrite.load())
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
+    const bool unchanged = m_walFrames.load() == frames;
+    sqlite3_exec(pin, "COMMIT", nullptr, nullptr, nullptr);
+    bool truncated = false;
+    if (unchanged) {
+        int logFrames = 0, done = 0;
+        truncated = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &done) ==
+                    SQLITE_OK;
+        if (truncated) m_walFrames.store(0);
+        // Not emptied: the main connection syncs when it reuses the WAL, until a later reset works.
+        m_mustSync.store(!truncated);
+    }
+    m_resetting.store(false);
+    if (truncated) {
+        // Make the truncation itself durable, so no frame of the old WAL can come back.
+        sqlite3_file* wal = nullptr;
+        if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &wal) == SQLITE_OK && wal &&
+            wal->pMethods)
+            wal->pMethods->xSync(wal, SQLITE_SYNC_NORMAL);
+        m_walResets.fetch_add(1);
+    }
+    return truncated;
+}
+
+void PreferenceStore::CheckpointLoop() {
+    // Runs on its own thread with its own connections; it never logs (the log's listeners belong to
+    // the main thread): failures are reported by the main thread on its next write.
+    sqlite3* db = OpenBackgroundConnection(m_path, m_backgroundError);  // checkpoints
+    sqlite3* pin = OpenBackgroundConnection(m_path, m_backgroundError); // holds a read snapshot
+    sqlite3_stmt* read = nullptr;
+    if (pin) sqlite3_prepare_v2(pin, "SELECT count(*) FROM prefs", -1, &read, nullptr);
+    if (!db || !pin || !read) {
+        sqlite3_finalize(read);
+        sqlite3_close_v2(pin);
         sqlite3_close_v2(db);
         return;
     }
-    sqlite3_busy_timeout(db, 1000);
-    // A connection learns that the file is in WAL mode when it first reads it; until then a
-    // checkpoint call does nothing at all.
-    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
-        m_backgroundError.store(sqlite3_extended_errcode(db));
 
     const auto interval = std::chrono::duration<double>(m_options.checkpointIntervalSeconds);
+    const auto minGap = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::min(interval, std::chrono::duration<double>(0.25)));
+    auto lastCheckpoint = std::chrono::steady_clock::now() - minGap;
     std::unique_lock lock(m_mutex);
     while (!m_stop) {
-        m_wake.wait_for(lock, interval, [this] { return m_stop || m_walFull; });
+        // While the WAL waits to be emptied the main thread syncs: try again soon then.
+        const auto wait = m_mustSync.load() ? std::chrono::duration<double>(0.01) : interval;
+        m_wake.wait_for(lock, wait, [this] { return m_stop || m_walFull; });
         if (m_stop) break;
         bool full = m_walFull;
         m_walFull = false;
         bool dirty = m_dirty.exchange(false);
-        if (!full && !dirty) continue;
+        if (!full && !dirty && !m_mustSync.load()) continue;
+        // Each checkpoint syncs twice, and the main thread's writes slow down while the disk syncs:
+        // never more than a few a second, however fast the WAL grows.
         lock.unlock();
+        std::this_thread::sleep_until(lastCheckpoint + minGap);
+        lastCheckpoint = std::chrono::steady_clock::now();
+        // A read snapshot on the second connection keeps the main thread from reusing the WAL in
+        // place while this checkpoint may complete it (reuse needs every reader gone).
+        bool pinned = sqlite3_exec(pin, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK &&
+                      sqlite3_step(read) == SQLITE_ROW;
+        sqlite3_reset(read);
         // PASSIVE never waits for the writer: commits on the main thread go on during the checkpoint.
         int logFrames = 0, done = 0;
-        rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &done);
+        int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &done);
         if (rc == SQLITE_OK)
             m_checkpoints.fetch_add(1);
         else if ((rc & 0xff) != SQLITE_BUSY)
             m_backgroundError.store(rc);
+        if (pinned && rc == SQLITE_OK && logFrames > 0 && done == logFrames) {
+            ResetWal(db, pin, logFrames);
+        } else {
+            sqlite3_exec(pin, "COMMIT", nullptr, nullptr, nullptr);
+            // An empty WAL has nothing to reuse in place.
+            if (rc == SQLITE_OK && logFrames == 0) m_mustSync.store(false);
+        }
         lock.lock();
     }
     lock.unlock();
+    sqlite3_finalize(read);
+    sqlite3_close_v2(pin);
     sqlite3_close_v2(db);
 }
 
 void PreferenceStore::CheckpointNow() {
-    if (!m_db) return;
+    if (!m_db || !m_saveError.empty()) return;
+    BeginWrite();
+    Exec("PRAGMA synchronous=NORMAL");
     int logFrames = 0, done = 0;
     int rc = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &done);
+    // A complete checkpoint leaves the WAL to be reused: keep syncing until the background thread
+    // has emptied it.
+    if (rc == SQLITE_OK && logFrames > 0 && done == logFrames) m_mustSync.store(true);
+    Exec(m_mustSync.load() ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=OFF");
+    m_mainSyncs = m_mustSync.load();
+    EndWrite();
     if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY)
         Log::Error("Preference store " + m_path + ": checkpoint failed: " + sqlite3_errstr(rc));
+    if (m_mustSync.load()) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_walFull = true;
+        }
+        m_wake.notify_one();
+    }
 }
 
 void PreferenceStore::ReportBackgroundError() {

@@ -4,19 +4,47 @@
 // - Values are 32-bit ints, 32-bit floats or strings. A key holds one kind at a time: reading it as
 //   another kind gives the caller's default; writing it with another kind replaces it.
 // - Reads are served from an in-memory copy of the table (no SQL on the read path).
-// - Every write is committed at once (autocommit, prepared statement). With synchronous=NORMAL a
-//   commit does not fsync; the WAL is checkpointed (and fsynced) by a background thread, so no write
-//   stalls a frame. Committed writes survive the process dying; power loss may drop the latest ones.
-// - Atomic(fn) commits every write made inside fn in one transaction, or none of them.
-// - A store file that is not a database or fails its integrity check is moved aside (never
-//   overwritten) and the game starts with an empty store. A file that cannot be opened at all leaves
-//   the store working in memory only, with an error in the log.
+//
+// What it promises
+// - Every write is committed before the call returns: once SetInt (or Atomic) has returned true, the
+//   value survives the process being killed at any moment after.
+// - Atomic(fn) commits every write made inside fn in one transaction, or none of them; a killed
+//   process never leaves half a group on disk.
+// - The main thread never waits for the disk to sync. Its connection runs with synchronous=OFF; the
+//   checkpoint thread does every sync: it syncs the WAL before and the database after each checkpoint,
+//   and it alone empties the WAL (truncating it, while main-thread writes are held off for the few
+//   microseconds that takes), so the main connection never reuses WAL space in place, the one step
+//   that needs a sync of its own to stay safe from reordered writes. When that emptying cannot be
+//   done, the main connection syncs its writes until it can (rare; logged nowhere, counted by
+//   mainThreadSyncs()).
+// - A power loss or an operating-system crash keeps the file consistent and may drop the writes made
+//   since the last checkpoint (at most about checkpointIntervalSeconds of them, a few a second at
+//   most: each checkpoint syncs twice and writes slow down while the disk syncs).
+// - The WAL is emptied when the writes pause for a checkpoint's length (the game writes in short
+//   bursts). Writes that never pause let it grow until they do; the main thread is never held to
+//   empty it.
+// - A store that cannot be written never stops the game: the first failed write (disk full, a
+//   read-only file or folder, a disk error, another program holding the file) turns saving off for the
+//   run, every value lives on in memory, saveError() says why (the log too) and the next start tries
+//   the file again. Nothing is written after such a failure, so the file keeps the last state that
+//   was fully saved. A file that can be read but not written is read: its values show.
+// - A file that is not a database or fails its integrity check is moved aside (never overwritten,
+//   prefs.db.corrupt-<time>, with its -wal and -shm files) and the game starts with an empty store. A
+//   WAL file found without its database is moved aside the same way before the store opens.
+//
+// What it does not promise
+// - A WAL file that belongs to another database (copied in by hand) is not detected; SQLite ignores
+//   or applies it by its own rules.
+// - Two processes on one file: the second one's writes may fail (the file is busy), which turns its
+//   saving off for its run as above.
+// - Values are not checked against any range; a damaged but readable value reads as it is stored.
 //
 // Threads: every call is made on the main thread. Only the checkpoint thread runs beside it, on its
-// own connection.
+// own connections.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -33,12 +61,6 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace eng {
-
-/// A write of an atomic group, or the group's commit, failed; nothing of the group was applied.
-class StoreError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
 
 class PreferenceStore {
   public:
@@ -69,18 +91,17 @@ class PreferenceStore {
     std::optional<Kind> KindOf(std::string_view key) const;
     size_t size() const { return m_values.size(); }
 
-    /// Each write is committed before it returns. Returns false (and logs) when the file could not
-    /// be written; the value is kept in memory for this run. Inside Atomic a failed write throws
-    /// StoreError instead, so the whole group is undone.
+    /// Each write is committed before it returns. Returns false when the file could not be written
+    /// (saving is then off for the run, see saveError()); the value is kept in memory either way.
     bool SetInt(std::string_view key, int value);
     bool SetFloat(std::string_view key, float value);
     bool SetString(std::string_view key, std::string_view value);
 
-    /// Runs `fn`; every write it makes is committed in one transaction. When `fn` throws or the
-    /// commit fails, none of its writes is applied (on disk or in memory) and the exception
-    /// propagates (StoreError for a failed commit). A nested Atomic is part of the outer group; when
-    /// the nested function throws, its own writes are undone, and the outer group goes on if the
-    /// exception is caught inside it.
+    /// Runs `fn`; every write it makes is committed in one transaction. When `fn` throws, none of
+    /// its writes is applied (on disk or in memory) and the exception propagates. When the file
+    /// cannot take the group, the group is applied in memory only and saving is off for the run
+    /// (nothing throws). A nested Atomic is part of the outer group; when the nested function throws,
+    /// its own writes are undone, and the outer group goes on if the exception is caught inside it.
     void Atomic(const std::function<void()>& fn);
     bool InAtomic() const { return m_depth > 0; }
 
@@ -89,15 +110,32 @@ class PreferenceStore {
 
     /// Path of the store file ("" for a memory store).
     const std::string& path() const { return m_path; }
-    /// True when writes reach a file (false for a memory store or a file that could not be opened).
-    bool IsPersistent() const { return m_db != nullptr; }
+    /// True when writes reach a file (false for a memory store, a file that could not be opened or
+    /// written, or a read-only one).
+    bool IsPersistent() const { return m_db != nullptr && m_saveError.empty(); }
+    /// Why values are not saved this run, in words for the player ("the disk is full"); "" while
+    /// they are, and for a store made to live in memory.
+    const std::string& saveError() const { return m_saveError; }
+    /// The game shows the save notice once a run: whoever shows it marks it shown.
+    bool saveNoticeShown() const { return m_saveNoticeShown; }
+    void MarkSaveNoticeShown() { m_saveNoticeShown = true; }
     /// Where a damaged file was moved at open, or "" when none was.
     const std::string& movedAsidePath() const { return m_movedAside; }
 
-    /// Checkpoints the WAL now, on the calling thread (tests and shutdown).
+    /// Traces every write to `out` (nullptr: off), one line each, flushed: "store\ttry\tKEY\tVALUE"
+    /// before a write goes to the file and "store\tack" once it is committed; a group lists its
+    /// writes after "store\ttry-group" and ends with "store\tack-group". VALUE is JSON. For the
+    /// crash tests, which kill the game and check that every acknowledged write is in the file.
+    void SetTrace(std::FILE* out) { m_trace = out; }
+
+    /// Checkpoints the WAL now, on the calling thread, with syncs (tests and shutdown).
     void CheckpointNow();
     /// Number of checkpoints the background thread has run (tests and benchmarks).
     int backgroundCheckpoints() const { return m_checkpoints.load(); }
+    /// Number of times the background thread emptied the WAL (tests and benchmarks).
+    int walResets() const { return m_walResets.load(); }
+    /// Number of main-thread writes made with syncs on, because the WAL could not be emptied in time.
+    int mainThreadSyncs() const { return m_mainThreadSyncs; }
 
   private:
     using Value = std::variant<int, float, std::string>;
@@ -111,8 +149,15 @@ class PreferenceStore {
     };
 
     bool Open(); // one attempt; false with m_openError set when the file is unusable
+    bool OpenReadOnly();
+    bool LoadValues(); // quick check and the whole table into m_values, from m_db
+    std::string AsideName() const;
     bool MoveAside();
+    void RescueLoneWal();
     void Close();
+    void FailSaving(int rc, const std::string& what);
+    void BeginWrite();
+    void EndWrite();
     bool Write(std::string_view key, Value value);
     void Remember(std::string_view key);
     void UndoTo(size_t mark);
@@ -121,6 +166,7 @@ class PreferenceStore {
     void StartCheckpointer();
     void StopCheckpointer();
     void CheckpointLoop();
+    bool ResetWal(sqlite3* checkpointDb, sqlite3* pinDb, int frames);
     static int OnWalCommit(void* self, sqlite3* db, const char* name, int pages);
 
     std::string m_path;
@@ -130,8 +176,15 @@ class PreferenceStore {
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_upsert = nullptr;
     std::string m_openError;    // why the last Open failed
+    int m_openCode = 0;         // its SQLite code
     bool m_openCorrupt = false; // the last Open failed because the file is damaged
     std::string m_movedAside;
+    std::string m_saveError; // why nothing is saved this run; "" while saving works
+    bool m_saveNoticeShown = false;
+    std::FILE* m_trace = nullptr;
+    void Trace(const char* what, std::string_view key = {}, const Value* value = nullptr) const;
+    bool m_mainSyncs = false; // the main connection's synchronous setting is NORMAL (else OFF)
+    int m_mainThreadSyncs = 0;
 
     int m_depth = 0;          // nesting depth of Atomic
     std::vector<Undo> m_undo; // prior values of writes made inside Atomic
@@ -145,6 +198,13 @@ class PreferenceStore {
     std::atomic<bool> m_dirty{false};
     std::atomic<int> m_checkpoints{0};
     std::atomic<int> m_backgroundError{0}; // SQLite code of a failed background checkpoint
+    std::atomic<int> m_walResets{0};
+    // Hand-over between the main thread's writes and the checkpoint thread's WAL reset (both sides
+    // announce themselves first, then look at the other: sequentially consistent atomics).
+    std::atomic<bool> m_inWrite{false};   // the main thread is inside a write or a group
+    std::atomic<bool> m_resetting{false}; // the checkpoint thread is emptying the WAL
+    std::atomic<bool> m_mustSync{false};  // the WAL is checkpointed but not emptied: main syncs
+    std::atomic<int> m_walFrames{0};      // frames in the WAL after the main thread's last commit
 };
 
 } // namespace eng
