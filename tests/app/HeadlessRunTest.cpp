@@ -152,3 +152,24 @@ TEST_F(HeadlessRun, AnUnknownFieldStopsTheRunNamingTheFileAndTheField) {
               std::string::npos)
         << r.out;
 }
+
+TEST_F(HeadlessRun, AClickPressesOnlyAButtonAFingerCouldReach) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"([{"click": "Canvas/MainMenu/Select_Buttons/Play"}, {"expect_active": "Canvas/Levels/LevelPkg"}])",
+         ""},
+        {R"([{"click": "Canvas/MainMenu/Select_Buttons/NoSuchButton"}])", "no such object"},
+        {R"([{"click": "Canvas/TopBar/Coins"}])", "the object has no Button"},
+        {R"([{"click": "Canvas/Levels/LevelPkg/Beginner"}])", "it is not shown"},
+        {R"([{"call": "MainUtility.ToggleObject", "arg": {"object": "SoundDialog"}},
+             {"click": "Canvas/MainMenu/CarSelectMenu/NextCar", "timeout": 0.2}])",
+         "it is covered by 'Canvas/SoundDialog'"},
+    };
+    for (auto [script, reason] : cases) {
+        std::ofstream(dir / "s.json") << script;
+        auto r = RunGame(DataDir() + " --scene Garage --script " + (dir / "s.json").string());
+        EXPECT_EQ(r.exitCode, *reason ? 1 : 0) << script << r.out;
+        if (*reason) {
+            EXPECT_NE(r.out.find(reason), std::string::npos) << script << r.out;
+        }
+    }
+}
