@@ -25,10 +25,10 @@ TEST(Campaign, FromTheSplashThroughTheGarageToTheFirstLevelAndOnToTheNext) {
     const int port = server.Start(0);
     ASSERT_GT(port, 0);
 
-    const std::string cmd = std::string(STUNTCAR_BINARY_DIR) + "/stuntcar --headless --data-dir " +
-                            (dir / "data").string() + " --services-url http://127.0.0.1:" + std::to_string(port) +
-                            " --autopilot --dump-prefs --script " + STUNTCAR_SOURCE_DIR +
-                            "/docs/examples/campaign.json 2>" + (dir / "stderr.txt").string();
+    const std::string cmd =
+        std::string(STUNTCAR_BINARY_DIR) + "/stuntcar --headless --data-dir " + (dir / "data").string() +
+        " --services-url http://127.0.0.1:" + std::to_string(port) + " --autopilot --dump-prefs --script " +
+        STUNTCAR_SOURCE_DIR + "/docs/examples/campaign.json 2>" + (dir / "stderr.txt").string();
     FILE* p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::string out;
