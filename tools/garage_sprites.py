@@ -242,6 +242,15 @@ def infinity(x, y):
     return None
 
 
+def flame(x, y):
+    r = math.hypot(x, (y + 0.3) * 1.1)
+    if r < 0.55:
+        return W
+    if in_triangle(x, y, (-0.5, -0.1), (0.5, -0.1), (0.1, 0.95)):
+        return W
+    return None
+
+
 def control_picture(kind):
     """The five control layouts as small screen diagrams (wheel or arrows left/right, tilt)."""
     def f(x, y):
@@ -300,7 +309,7 @@ ICONS = {
     "wrench.png": wrench, "brush.png": brush, "back.png": back, "check.png": check,
     "cross.png": cross, "chevron_left.png": chevron("left"), "chevron_right.png": chevron("right"),
     "car.png": car, "cart.png": cart, "trophy.png": trophy, "infinity.png": infinity,
-    "star.png": star, "bolt.png": bolt,
+    "star.png": star, "bolt.png": bolt, "flame.png": flame,
 }
 SHAPES = {  # name: (width, height, radius in the long side's -1..1 units, rim)
     "pill.png": (240, 80, 0.3, 0.0),
