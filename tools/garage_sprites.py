@@ -10,7 +10,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from level_sprites import in_triangle, render, seg_dist  # noqa: E402
+from level_sprites import bolt, in_triangle, render, seg_dist, star  # noqa: E402
 
 W = (1, 1, 1, 1)
 
@@ -232,10 +232,13 @@ def trophy(x, y):
 
 
 def infinity(x, y):
-    for cx in (-0.42, 0.42):
-        r = math.hypot(x - cx, y)
-        if 0.22 < r < 0.4:
+    """Two loops that cross in the middle."""
+    for cx in (-0.4, 0.4):
+        r = math.hypot((x - cx) / 1.15, y)
+        if 0.26 < r < 0.42:
             return W
+    if abs(x) < 0.2 and abs(abs(y) - abs(x) * 1.1) < 0.09:
+        return W
     return None
 
 
@@ -292,8 +295,8 @@ def level_tile(locked):
             if lock(lx, ly):
                 return (0.95, 0.95, 0.95, 1)
             return (c[0] * 0.42, c[1] * 0.42, c[2] * 0.46, 1)
-        if rounded_box(x, y + 0.58, 0.5, 0.1, 0.08) < 0:
-            return (0.3, 0.3, 0.3, 1)  # a darker band under the number
+        if in_triangle(x, y, (-0.13, -0.38), (-0.13, -0.72), (0.17, -0.55)):
+            return (0.25, 0.25, 0.25, 1)  # a small play mark under the number
         return c
     return f
 
@@ -305,7 +308,8 @@ ICONS = {
     "share.png": share, "apps.png": apps, "power.png": power, "video.png": video,
     "wrench.png": wrench, "brush.png": brush, "back.png": back, "check.png": check,
     "cross.png": cross, "chevron_left.png": chevron("left"), "chevron_right.png": chevron("right"),
-    "car.png": car, "cart.png": cart, "trophy.png": trophy, "infinity.png": infinity, "flame.png": flame,
+    "car.png": car, "cart.png": cart, "trophy.png": trophy, "infinity.png": infinity,
+    "star.png": star, "bolt.png": bolt, "flame.png": flame,
 }
 SHAPES = {  # name: (width, height, radius in the long side's -1..1 units, rim)
     "pill.png": (240, 80, 0.3, 0.0),

@@ -162,7 +162,7 @@ int RunGame(const Options& o) {
             eng::Log::Error("Scene '" + start + "' couldn't be loaded: " + e.what());
             return kExitBadData;
         }
-        if (o.autopilot) game::AddAutopilot(rt);
+        if (o.autopilot) game::AddAutopilot(rt, !script); // a script plays on from the result
         std::optional<FrameTrace> trace;
         if (!o.trace.empty()) {
             trace.emplace(o.trace);

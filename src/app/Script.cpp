@@ -13,6 +13,10 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/store/Prefs.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
 
 namespace app {
 
@@ -23,7 +27,7 @@ namespace {
 const std::set<std::string> kSteps = {
     "wait_seconds",  "wait_frames",     "wait_scene",  "key",  "key_down",   "key_up",      "touch_down",
     "touch_move",    "touch_up",        "tilt",        "call", "time_scale", "expect_pref", "expect_log",
-    "expect_active", "expect_inactive", "expect_text", "log",  "quit"};
+    "expect_active", "expect_inactive", "expect_text", "log",  "quit",       "click"};
 
 std::string StepName(const json& step) {
     for (auto& [k, v] : step.items())
@@ -282,6 +286,39 @@ Script::Status Script::Run(const json& step) {
             return "no log line contains it" +
                    (m_log->lines().empty() ? std::string() : "; the last line was: " + m_log->lines().back());
         });
+    }
+    if (name == "click") {
+        // {"click": "Canvas/Menu/Play", "timeout": 2}: a finger's press on a button that is shown,
+        // interactable and not covered (waiting up to the timeout for it to become so).
+        eng::GameObject* o = FindAny(v.get<std::string>());
+        auto* button = o ? dynamic_cast<eng::Button*>(FindComponent(*o, "Button")) : nullptr;
+        std::string why = !o                        ? "no such object"
+                          : !button                 ? "the object has no Button"
+                          : !o->activeInHierarchy() ? "it is not shown"
+                          : !button->interactable   ? "it is not interactable"
+                                                    : "";
+        if (why.empty()) {
+            // What a finger at the button's centre would press.
+            auto rect = o->GetComponent<eng::RectTransform>();
+            eng::GameObject* hit = nullptr;
+            eng::GameObject* pressed = nullptr;
+            if (rect) {
+                const eng::Rect r = rect->ScreenRect();
+                if (eng::Graphic* top =
+                        eng::EventSystem::RaycastTop({r.x + r.width / 2, r.y + r.height / 2})) {
+                    hit = &top->gameObject();
+                    pressed = eng::EventSystem::FindHandler(hit, eng::kPointerClick);
+                }
+            }
+            if (pressed == o) {
+                button->Click();
+                return Status::Done;
+            }
+            eng::GameObject* cover = pressed ? pressed : hit;
+            why = cover ? "it is covered by '" + cover->path() + "'" : "it is not under a canvas";
+        }
+        if (waited > Timeout(step, 0)) return Fail(why);
+        return Status::Wait;
     }
     if (name == "expect_active" || name == "expect_inactive") {
         eng::GameObject* o = FindAny(v.get<std::string>());

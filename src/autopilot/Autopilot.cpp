@@ -419,6 +419,7 @@ namespace {
 
 struct AutopilotRun {
     bool on = false;
+    bool endRun = true;
     std::string scene;
     int loads = 0; ///< level scene loads (the first, then one per lost life)
     bool pending = false;
@@ -500,7 +501,7 @@ class AutopilotService : public eng::Subsystem {
             run.pending = false;
             const bool won = run.won;
             Report(ResultLine(won, won ? "" : " (game over)"), won ? 0 : kAutopilotNotFinished);
-            if (auto* rt = eng::Runtime::Current()) rt->Quit(*run.code);
+            if (auto* rt = eng::Runtime::Current(); rt && run.endRun) rt->Quit(*run.code);
             return;
         }
         // The level's loader: kept while it is live; looked for again only after the object trees
@@ -527,10 +528,11 @@ class AutopilotService : public eng::Subsystem {
 
 } // namespace
 
-void AddAutopilot(eng::Runtime& rt) {
+void AddAutopilot(eng::Runtime& rt, bool endRunAtResult) {
     AutopilotRun& run = Run();
     run = AutopilotRun{};
     run.on = true;
+    run.endRun = endRunAtResult;
     rt.AddSubsystem(std::make_unique<AutopilotService>());
     if (eng::Scene* active = rt.activeScene()) AutopilotService::AttachTo(*active);
 }

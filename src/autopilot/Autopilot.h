@@ -21,7 +21,8 @@
 //   game::AddAutopilot(runtime)  adds one to every level scene that loads from now on (a lost life
 //   reloads the scene; the new scene gets a new driver), and when the level-complete or game-over
 //   dialog of LevelLoader (`successDialog` / `failDialog`) shows, prints the result line and ends the
-//   run: exit code 0 when finished, kAutopilotNotFinished when not.
+//   run: exit code 0 when finished, kAutopilotNotFinished when not. With endRunAtResult false (a
+//   script plays on from the result dialog) it prints the line of the first result and the run goes on.
 // With the environment variable AUTOPILOT_TRACE set it prints where it is every AUTOPILOT_TRACE seconds
 // (twice a second when it is not a number; tuning tracks).
 #include <cstdint>
@@ -132,7 +133,7 @@ class Autopilot : public eng::Behaviour {
 };
 
 /// Drives every level scene from now on (see above). Call once, after the first scene has loaded.
-void AddAutopilot(eng::Runtime& rt);
+void AddAutopilot(eng::Runtime& rt, bool endRunAtResult = true);
 
 /// At the end of a run with the autopilot: the exit code. A run that ended before either dialog
 /// showed (a frame or time limit) prints "autopilot: not finished ..." and gives kAutopilotNotFinished.

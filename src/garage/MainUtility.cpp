@@ -86,6 +86,7 @@ void MainUtility::Fields(eng::FieldVisitor& v) {
     v("SoundonOffbtn", SoundonOffbtn);
     v("MusiconOffbtn", MusiconOffbtn);
     v("soundImgs", soundImgs);
+    v("musicImgs", musicImgs);
     v("btnUpgrade", btnUpgrade);
     v("duroAdBtn", duroAdBtn);
     v("Buy_button", Buy_button);
@@ -375,7 +376,8 @@ void MainUtility::ShowSwitch(const eng::Ref<eng::GameObject>& button, bool on) {
     if (!button) return;
     auto img = button->GetComponent<eng::Image>();
     if (!img) return;
-    img->sprite = soundImgs.at(on ? 0 : 1);
+    const auto& pictures = button == MusiconOffbtn && musicImgs.size() >= 2 ? musicImgs : soundImgs;
+    img->sprite = pictures.at(on ? 0 : 1);
 }
 
 void MainUtility::OnOff(std::string which) {

@@ -49,6 +49,8 @@ class MainUtility : public eng::Behaviour {
     eng::Ref<eng::GameObject> moreAppContent, adImage;
     eng::Ref<eng::GameObject> SoundonOffbtn, MusiconOffbtn; ///< each with an Image
     std::vector<std::shared_ptr<eng::Sprite>> soundImgs;    ///< 0 "on", 1 "off"
+    /// The music switch's own pair (0 "on", 1 "off"); without it the music switch uses soundImgs.
+    std::vector<std::shared_ptr<eng::Sprite>> musicImgs;
     eng::Ref<eng::Button> btnUpgrade;
     eng::Ref<eng::GameObject> duroAdBtn, Buy_button, LockImage, MoreAppButton;
     eng::Ref<eng::GameObject> shareNotice; ///< shown for a moment after Share (may be unset)

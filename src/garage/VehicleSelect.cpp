@@ -26,9 +26,7 @@ REGISTER_COMPONENT(VehicleSelect)
 
 namespace {
 
-constexpr float kCreateDelay = 0.01f;  ///< s of scaled time before the car appears
-constexpr int kRaisedCar = 1;          ///< the one car model that sits higher on the spot
-constexpr float kRaisedCarLift = 0.8f; ///< m
+constexpr float kCreateDelay = 0.01f; ///< s of scaled time before the car appears
 
 void Show(const eng::Ref<eng::GameObject>& r, bool on) {
     if (r) r->SetActive(on);
@@ -40,6 +38,7 @@ void VehicleSelect::Fields(eng::FieldVisitor& v) {
     v("vehicles", vehicles);
     v("point", point);
     v("Values", Values);
+    v("spawnLift", spawnLift);
     v("Lock", Lock);
     v("Buy", Buy);
     v("vehiclePriceText", vehiclePriceText);
@@ -119,7 +118,7 @@ eng::Routine VehicleSelect::CreateCar() {
     if (!prefab) throw std::runtime_error("VehicleSelect: vehicles " + std::to_string(carID) + " is not set");
     if (!point) throw std::runtime_error("VehicleSelect: point is not set");
     eng::Vector3 at = point->transform().position();
-    if (carID == kRaisedCar) at.y += kRaisedCarLift;
+    if (static_cast<size_t>(carID) < spawnLift.size()) at.y += spawnLift[static_cast<size_t>(carID)];
     auto car = eng::Instantiate(prefab->root(), at, point->transform().rotation());
     // A showroom car stands still: no physics moves it.
     if (car)

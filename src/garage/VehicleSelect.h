@@ -35,6 +35,9 @@ class VehicleSelect : public eng::Behaviour {
     std::vector<std::shared_ptr<eng::Prefab>> vehicles; ///< car templates by car number
     eng::Ref<eng::GameObject> point;                    ///< the turntable spot
     std::vector<int> Values;                            ///< prices in coins by car number
+    /// Metres a car stands above the spot, by car number (for a model whose origin is not at its
+    /// wheels' rest height); a car without an entry stands on the spot.
+    std::vector<float> spawnLift;
     eng::Ref<eng::GameObject> Lock, Buy;
     eng::Ref<eng::Text> vehiclePriceText;
     eng::Ref<eng::GameObject> prevBtn, nextBtn, selectButtons, mainMenu, customizeMenu;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -46,7 +47,8 @@ class HeadlessRun : public ::testing::Test {
   protected:
     void SetUp() override {
         dir = std::filesystem::path(::testing::TempDir()) /
-              ("headless_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("headless_" + std::to_string(::getpid()) + "_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }
@@ -151,4 +153,25 @@ TEST_F(HeadlessRun, AnUnknownFieldStopsTheRunNamingTheFileAndTheField) {
     EXPECT_NE(r.out.find("object 'Loader', component 'LevelLoader', field 'garageNmae': unknown field"),
               std::string::npos)
         << r.out;
+}
+
+TEST_F(HeadlessRun, AClickPressesOnlyAButtonAFingerCouldReach) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"([{"click": "Canvas/MainMenu/Select_Buttons/Play"}, {"expect_active": "Canvas/Levels/LevelPkg"}])",
+         ""},
+        {R"([{"click": "Canvas/MainMenu/Select_Buttons/NoSuchButton"}])", "no such object"},
+        {R"([{"click": "Canvas/TopBar/Coins"}])", "the object has no Button"},
+        {R"([{"click": "Canvas/Levels/LevelPkg/Beginner"}])", "it is not shown"},
+        {R"([{"call": "MainUtility.ToggleObject", "arg": {"object": "SoundDialog"}},
+             {"click": "Canvas/MainMenu/CarSelectMenu/NextCar", "timeout": 0.2}])",
+         "it is covered by 'Canvas/SoundDialog'"},
+    };
+    for (auto [script, reason] : cases) {
+        std::ofstream(dir / "s.json") << script;
+        auto r = RunGame(DataDir() + " --scene Garage --script " + (dir / "s.json").string());
+        EXPECT_EQ(r.exitCode, *reason ? 1 : 0) << script << r.out;
+        if (*reason) {
+            EXPECT_NE(r.out.find(reason), std::string::npos) << script << r.out;
+        }
+    }
 }

@@ -14,6 +14,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
 #include "platform/input/Input.h"
+#include "platform/os/DataFolder.h"
 #include "platform/store/Prefs.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
@@ -28,6 +29,7 @@ class GarageTest : public testing_ads::AdsTest {
         // and change nothing, whatever runs on the build's services port.
         auto& online = game::OnlineSettings::Current();
         online.feedHost = online.rewardHost = server->Url("");
+        eng::DataFolder::Set(tempStore.dir); // downloads and icons beside the test's store
         log = std::make_unique<eng::LogCapture>();
         // Level scenes stand in as empty scenes: a start is seen by the switch, not by driving.
         for (const char* scene :
@@ -40,6 +42,7 @@ class GarageTest : public testing_ads::AdsTest {
         log.reset();
         game::OnlineSettings::Reset();
         AdsTest::TearDown();
+        eng::DataFolder::Set({});
     }
 
     /// The splash scene's ad managers (kept across loads), then the garage, started.

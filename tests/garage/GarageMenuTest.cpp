@@ -127,7 +127,7 @@ TEST_F(GarageTest, SwitchesStoreAndShowTheirPictures) {
         return At(std::string("SoundDialog/Panel/") + path).GetComponent<eng::Image>()->sprite->path();
     };
     EXPECT_EQ(picture("SoundSwitch"), "sprites/garage/sound_on.png");
-    EXPECT_EQ(picture("MusicSwitch"), "sprites/garage/sound_off.png");
+    EXPECT_EQ(picture("MusicSwitch"), "sprites/garage/music_off.png");
     Hub().OnOff("sound");
     EXPECT_EQ(Prefs::GetInt(keys::Sound, 1), 0);
     EXPECT_EQ(picture("SoundSwitch"), "sprites/garage/sound_off.png");
@@ -135,7 +135,7 @@ TEST_F(GarageTest, SwitchesStoreAndShowTheirPictures) {
     EXPECT_EQ(Prefs::GetInt(keys::Sound, 0), 1);
     Hub().OnOff("music");
     EXPECT_EQ(Prefs::GetInt(keys::Music, 0), 1);
-    EXPECT_EQ(picture("MusicSwitch"), "sprites/garage/sound_on.png");
+    EXPECT_EQ(picture("MusicSwitch"), "sprites/garage/music_on.png");
 }
 
 TEST_F(GarageTest, RotatingLinkRunsThroughTheLinksAndWrapsOnlyWhenOnline) {

@@ -208,7 +208,7 @@ def select_buttons(g):
         anchor=(0, 0), pivot=(0, 0), font=26,
         glyph="wrench.png")
     upgrade["id"] = g.btn_upgrade["id"]
-    shop = button("Shop", "SHOP", (40, 232), (300, 80), GREY, [
+    shop = button("Shop", "SHOP", (40, 232), (300, 80), [0.78, 0.42, 0.1, 1], [
         click, call(hub, "MainUtility.ToggleObject", oref(g.soon))], anchor=(0, 0), pivot=(0, 0), font=26,
         glyph="cart.png")
     free = button("FreeCoins", "+1000", (-390, -50), (200, 64), GREEN, [
@@ -223,9 +223,9 @@ def select_buttons(g):
             ("Wallet", "coin.png", "WALLET", [click, call(hub, "MainUtility.ToggleObject", oref(g.wallet))]),
             ("ExitGame", "power.png", "EXIT", [click, call(hub, "MainUtility.BackPressed")])]):
         tl.append(round_button(name, glyph, (70 + i * 124, -62), 76, PANEL_HI, calls, anchor=(0, 1), caption=caption))
-    duro = button("DuroAd", "NEW GAME", (-40, 156), (300, 72), [0.12, 0.55, 0.6, 1], [
+    duro = button("DuroAd", "TRY NEW GAME", (-40, 156), (300, 72), [0.12, 0.55, 0.6, 1], [
         click, call(g.outer, "GameObject.SetActive", True)], anchor=(1, 0),
-                  pivot=(1, 0), font=24, glyph="flame.png", extra=[online.duro_picture(g)])
+                  pivot=(1, 0), font=24, glyph="bolt.png", extra=[online.duro_picture(g)])
     duro["id"] = g.duro_btn["id"]
     bar = obj("Select_Buttons", rt(stretch=True), None, [play, customise, upgrade, shop, free, duro] + tl,
               oid=g.select_buttons["id"])
@@ -241,10 +241,10 @@ def car_menu(g):
                        [click, call(g.rotate_target_owner, "VehicleSelect.NextCar")], anchor=(1, 0.5))
     nxt["id"] = g.next["id"]
     # The lock: a padlock over the car and its price; shown exactly when the car is for sale.
-    lock = obj("Lock", rt((0, 250), (320, 70), (0.5, 0), (0.5, 0)), [image([0, 0, 0, 0.55], "pill.png", False)], [
-        icon("Padlock", "lock.png", (-110, 0), 40, GOLD),
-        icon("Coin", "coin.png", (-60, 0), 36, GOLD),
-        obj("Price", rt((40, 0), (180, 60)), [text("0", 34, "MiddleLeft", GOLD)], oid=g.price_text["id"])],
+    lock = obj("Lock", rt((0, 204), (320, 64), (0.5, 0), (0.5, 0)), [image([0, 0, 0, 0.55], "pill.png", False)], [
+        icon("Padlock", "lock.png", (-122, 0), 40, GOLD),
+        icon("Coin", "coin.png", (-76, 0), 36, GOLD),
+        obj("Price", rt((56, 0), (200, 60)), [text("0", 34, "MiddleLeft", GOLD)], oid=g.price_text["id"])],
         oid=g.lock["id"], active=False)
     buy_label = obj("Caption", rt((18, 0), (200, 70)), [text("0", 34, "MiddleCenter")], [
         obj("CoinIcon", rt((-110, 0), (40, 40), (0.5, 0.5)), [image(GOLD, "coin.png", False)])])
@@ -271,9 +271,9 @@ def main_menu(g):
 
 # ---- canvas child 2: the level screen ----------------------------------------------------------------
 
-def level_button(g, n, x, y, number, size=150):
+def level_button(g, n, x, y, number, color, size=150):
     b = obj("Level%d" % n, rt((x, y), (size, size)), [
-        image(WHITE, "level_locked.png"),
+        image(color, "level_locked.png"),
         comp("Button", onClick=[call(g.hub, "LevelSelect.SelectlevelafterSound", n)])], [
         label("Number", str(number), (0, 16), (size, 70), 52)])
     g.level_buttons[n] = b
@@ -284,7 +284,7 @@ def pack_page(g, name, title, first, color):
     buttons = []
     for i in range(10):
         col, row = i % 5, i // 5
-        buttons.append(level_button(g, first + i, (col - 2) * 180, 70 - row * 190, i + 1))
+        buttons.append(level_button(g, first + i, (col - 2) * 180, 70 - row * 190, i + 1, color))
     page = obj(name, rt((0, -40), (960, 440)), None, [
         label("Title", title, (0, 250), (700, 60), 36, color)] + buttons, oid=g.pages[name]["id"], active=False)
     return page
@@ -307,7 +307,7 @@ def level_pkg(g):
     stunt = obj("Stunt", rt((300, -140), (270, 220)), [
         image(PURPLE, "card.png"),
         comp("Button", onClick=[click, call(hub, "UpgradeSystem.openStuntLevels", "s")])], [
-        icon("Icon", "flame.png", (0, 30), 90), label("Title", "CAR STUNT", (0, -50), (260, 40), 26),
+        icon("Icon", "star.png", (0, 30), 90), label("Title", "CAR STUNT", (0, -50), (260, 40), 26),
         label("Sub", "FULL UPGRADE", (0, -82), (260, 30), 18, [1, 1, 1, 0.8])])
     endless = obj("EndLess", rt((0, -140), (270, 220)), [
         image([0.12, 0.55, 0.6, 1], "card.png"),
@@ -332,7 +332,7 @@ def stunt_screen(g):
     buttons = []
     for i in range(10):
         col, row = i % 5, i // 5
-        buttons.append(level_button(g, 40 + i, (col - 2) * 180, 40 - row * 190, i + 1))
+        buttons.append(level_button(g, 40 + i, (col - 2) * 180, 40 - row * 190, i + 1, PURPLE))
     header = obj("Header", rt((0, 0), (0, 110), (0.5, 1), (0.5, 1)), None, [
         label("Title", "CAR STUNT", (0, -55), (700, 70), 44, PURPLE, anchor=(0.5, 1)), back_button(g, pos=(64, -56))])
     header["transform"]["anchorMin"] = [0, 1]
@@ -378,10 +378,11 @@ def reward_dialog(g):
     """Body (child 0): 0 message panel (text first, the no-video element second), 1 offer panel (coin
     offer first, the watch button, booster offer third), 2 no-internet panel."""
     w, h = 680, 420
-    message = obj("MessagePanel", rt(stretch=True), None, [
+    message = obj("MessagePanel", rt(stretch=True), None, active=False, children=[
         label("Message", "Please wait video not ready yet...", (0, 30), (600, 120), 28, bold=False, overflow="Wrap"),
         obj("NoVideo", rt((0, -60), (600, 60)), None, [label("Hint", "Try again in a moment", (0, 0), (600, 50), 22,
-                                                              MUTED, bold=False)], active=False)])
+                                                              MUTED, bold=False)], active=False)]
+    )
     offer = obj("OfferPanel", rt(stretch=True), None, [
         obj("CoinOffer", rt((0, 40), (600, 120)), None, [
             icon("Coin", "coin.png", (-200, 0), 80, GOLD),
@@ -390,7 +391,7 @@ def reward_dialog(g):
                                                               call(g.hub, "MainUtility.showVideo")],
                font=30, glyph="video.png"),
         obj("BoosterOffer", rt((0, 40), (600, 120)), None, [
-            icon("Bolt", "flame.png", (-200, 0), 80, ORANGE),
+            icon("Bolt", "bolt.png", (-200, 0), 80, ORANGE),
             label("Text", "Watch a video and get 5 extra boosts", (60, 0), (420, 110), 28, overflow="Wrap")],
             active=False)], active=False)
     offline = obj("NoInternetPanel", rt(stretch=True), None, [
@@ -431,18 +432,19 @@ def exit_menu(g):
 def sound_dialog(g):
     w, h = 700, 600
     click = call(g.hub, "MainUtility.playClickSound")
-    # each switch's picture is the Image on the button object itself
-    sound = obj("SoundSwitch", rt((-150, 40), (150, 150)), [image(PANEL_HI, "sound_on.png"), comp(
-        "Button", onClick=[call(g.hub, "MainUtility.OnOff", "sound")])], [
-        label("Caption", "SOUND", (0, -95), (170, 30), 20, MUTED)], oid=g.sound_btn["id"])
-    music = obj("MusicSwitch", rt((150, 40), (150, 150)), [image(PANEL_HI, "music_on.png"), comp(
-        "Button", onClick=[call(g.hub, "MainUtility.OnOff", "music")])], [
-        label("Caption", "MUSIC", (0, -95), (170, 30), 20, MUTED)], oid=g.music_btn["id"])
-    sound["transform"]["anchoredPosition"] = [-150, 110]
-    music["transform"]["anchoredPosition"] = [150, 110]
+    # each switch's picture is the Image on the button object itself, over a square of its own
+    def switch(name, x, sprite, which, caption, oid, y=110):
+        back = obj(name + "Back", rt((x, y), (150, 150)), [image(PANEL_HI, "square.png", False)], [
+            label("Caption", caption, (0, -95), (170, 30), 20, MUTED)])
+        sw = obj(name, rt((x, y + 8), (100, 100)), [image(WHITE, sprite), comp(
+            "Button", onClick=[call(g.hub, "MainUtility.OnOff", which)])], oid=oid["id"])
+        return [back, sw]
+
+    sound = switch("SoundSwitch", -150, "sound_on.png", "sound", "SOUND", g.sound_btn)
+    music = switch("MusicSwitch", 150, "music_on.png", "music", "MUSIC", g.music_btn)
     switches, graphics = shop.graphics_switches(sys.modules[__name__], g, -80)
     body = panel((w, h), [
-        title_bar("SETTINGS", w, h, BLUE), sound, music, switches,
+        title_bar("SETTINGS", w, h, BLUE), *sound, *music, switches,
         button("Controls", "CONTROLS", (-150, -220), (260, 76), PURPLE, [
             click, call(g.control_dialog, "GameObject.SetActive", True),
             call(g.hub, "MainUtility.SetTrue", oref(g.control_dialog)),
@@ -514,7 +516,7 @@ def lock_dialog(g):
               overflow="Wrap")])
     price = obj("PriceRow", rt((0, -30), (300, 60)), None, [
         icon("Coin", "coin.png", (-70, 0), 44, GOLD),
-        obj("Price", rt((30, 0), (180, 60)), [text("0", 40, "MiddleLeft", GOLD)], oid=g.lock_price["id"])])
+        obj("Price", rt((64, 0), (180, 60)), [text("0", 40, "MiddleLeft", GOLD)], oid=g.lock_price["id"])])
     cancel = button("Cancel", "CANCEL", (140, -140), (240, 76), GREY, [
         click, call(g.levels, "GameObject.SetActive", True), call(g.hub, "MainUtility.SetTrue", oref(g.levels)),
         call(g.lock_dialog, "GameObject.SetActive", False)], font=26)
@@ -589,8 +591,8 @@ def share_notice(g):
 
 def loading(g):
     """"Loading" (active) with the loading screen as its first child."""
-    bar_bg = obj("Bar", rt((0, -140), (600, 26)), [image([1, 1, 1, 0.15], "pill.png", False)], [
-        obj("Fill", rt(stretch=True), [image(ORANGE, "pill.png", False, imageType="Filled", fillMethod="Horizontal",
+    bar_bg = obj("Bar", rt((0, -140), (600, 14)), [image([1, 1, 1, 0.15], None, False)], [
+        obj("Fill", rt(stretch=True), [image(ORANGE, None, False, imageType="Filled", fillMethod="Horizontal",
                                              fillOrigin=0, fillAmount=0)], oid=g.loading_bar["id"])])
     screen = obj("LoadingScreen", rt(stretch=True), [image(SCREEN)], [
         label("Caption", "Loading...", (0, -60), (600, 70), 44),
@@ -619,7 +621,7 @@ MATERIALS = {
     "GarageFloor.json": {"color": [0.16, 0.17, 0.2, 1]},
     "GarageWall.json": {"color": [0.2, 0.22, 0.27, 1]},
     "GarageTurntable.json": {"color": [0.28, 0.3, 0.35, 1]},
-    "GarageGlow.json": {"color": [1, 0.55, 0.15, 1], "emission": [1.0, 0.5, 0.12], "unlit": True},
+    "GarageGlow.json": {"color": [0.95, 0.45, 0.1, 1], "emission": [0.7, 0.3, 0.05]},
     "GarageStrip.json": {"color": [0.85, 0.92, 1, 1], "emission": [0.8, 0.88, 1.0], "unlit": True},
     "GarageTyre.json": {"color": [0.06, 0.06, 0.07, 1]},
     "GarageChest.json": {"color": [0.75, 0.12, 0.1, 1]},
@@ -627,7 +629,7 @@ MATERIALS = {
 
 SPOT = (0.0, 0.2, 0.0)  # top of the turntable
 VIEWS = [  # camera viewpoints: 0 the default, then one per customisation tab
-    (5.2, 2.3, -6.2), (-4.8, 1.6, -4.4), (4.2, 1.0, -2.6), (-3.5, 2.8, 4.2), (3.4, 1.7, -1.2), (0.0, 1.0, -6.5),
+    (4.3, 1.8, -5.3), (-4.8, 1.6, -4.4), (4.2, 1.0, -2.6), (-3.5, 2.8, 4.2), (3.4, 1.7, -1.2), (0.0, 1.0, -6.5),
 ]
 
 
@@ -646,14 +648,13 @@ def showroom(g):
         box("LeftWall", (-14, 4, 0), (0.4, 8, 40), "GarageWall.json"),
         box("RightWall", (14, 4, 0), (0.4, 8, 40), "GarageWall.json"),
         box("Ceiling", (0, 8, 0), (40, 0.3, 40), "GarageWall.json"),
-        cylinder("Turntable", (0, 0.1, 0), (7.2, 0.2, 7.2), "GarageTurntable.json"),
-        cylinder("TurntableRing", (0, 0.04, 0), (7.8, 0.08, 7.8), "GarageGlow.json"),
+        cylinder("Turntable", (0, 0.1, 0), (6.0, 0.2, 6.0), "GarageTurntable.json"),
+        cylinder("TurntableRing", (0, 0.03, 0), (6.5, 0.06, 6.5), "GarageGlow.json"),
     ]
-    for i, x in enumerate((-8, 0, 8)):
-        parts.append(box("Strip%d" % i, (x, 7.8, 2), (0.4, 0.1, 18), "GarageStrip.json"))
-    for i, z in enumerate((-6, 0, 6, 12)):
-        parts.append(box("WallStripL%d" % i, (-13.7, 2.5, z), (0.1, 3.5, 0.25), "GarageStrip.json"))
-        parts.append(box("WallStripR%d" % i, (13.7, 2.5, z), (0.1, 3.5, 0.25), "GarageStrip.json"))
+    for i, y in enumerate((1.6, 5.8)):
+        parts.append(box("BackStrip%d" % i, (0, y, 13.75), (26, 0.12, 0.1), "GarageStrip.json"))
+    for i, x in enumerate((-9, -3, 3, 9)):
+        parts.append(box("BackPanel%d" % i, (x, 3.7, 13.76), (5.2, 3.4, 0.05), "GarageTurntable.json"))
     for i, (x, z) in enumerate([(-10, 10), (-10, 8.8), (-8.8, 10)]):
         for k in range(3):
             parts.append(cylinder("Tyre%d_%d" % (i, k), (x, 0.18 + 0.36 * k, z), (1.3, 0.17, 1.3), "GarageTyre.json"))
@@ -685,7 +686,7 @@ def look_rotation(frm, to):
     return (pitch, yaw, 0)
 
 
-LOOK_AT = (0, 0.9, 0)
+LOOK_AT = (0, 0.75, 0)
 
 
 def camera(g, customise_id):
@@ -712,7 +713,8 @@ def hub(g):
              internetDialog=ref(g.internet), rewardDialog=ref(g.reward), AppInstallDialog=ref(g.app_install),
              moreAppContent=ref(g.more_apps), adImage=ref(g.ad_image), SoundonOffbtn=ref(g.sound_btn),
              MusiconOffbtn=ref(g.music_btn),
-             soundImgs=[SPR + "sound_on.png", SPR + "sound_off.png"], btnUpgrade=ref(g.btn_upgrade_comp),
+             soundImgs=[SPR + "sound_on.png", SPR + "sound_off.png"],
+             musicImgs=[SPR + "music_on.png", SPR + "music_off.png"], btnUpgrade=ref(g.btn_upgrade_comp),
              duroAdBtn=ref(g.duro_btn), Buy_button=ref(g.buy), LockImage=ref(g.lock),
              MoreAppButton=ref(g.more_app_button), shareNotice=ref(g.share_notice)),
         comp("LevelSelect", Levels=[ref(b) for b in g.level_buttons],
