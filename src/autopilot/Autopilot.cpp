@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "flow/LevelLoader.h"
+#include "level/Hardens.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
@@ -82,8 +83,15 @@ constexpr float kCrestReach = 60.0f;           ///< m after a crest searched for
 constexpr float kCrestDrop = 1.6f;             ///< m: a smaller fall is a hump that gives a hop
 constexpr float kCrestShare = 1.1f;            ///< of the speed² at which the car would just leave the deck
 constexpr float kBoostFreeBeforeJump = 150.0f; ///< m before a lip where no boost starts
-constexpr float kBoostHeading = 4.0f; ///< degrees off the line: more and the car is not lined up to boost
-constexpr float kBoostOffset = 1.5f;  ///< m off the line: more and the car is not lined up to boost
+constexpr float kBoostHeading = 4.0f;    ///< degrees off the line: more and the car is not lined up to boost
+constexpr float kBoostOffset = 1.5f;     ///< m off the line: more and the car is not lined up to boost
+constexpr float kObstacleRange = 140.0f; ///< m from the car within which obstacles are looked at
+constexpr float kObstaclePassed = 4.0f;  ///< m behind the car an obstacle still counts
+constexpr float kCarHalfWidth = 1.05f;   ///< m
+constexpr float kObstacleMargin = 1.4f;  ///< m kept between the car's side and an obstacle
+constexpr float kEdgeRoom = 1.9f;        ///< m from the deck's edge to the car's centre, at least
+constexpr float kLaneLead = 60.0f;       ///< m before an obstacle the aim point is on the passing line
+constexpr float kLaneTrail = 5.0f;       ///< m after it
 constexpr float kBoostFreeAfterJump = 120.0f; ///< m after a landing to settle the car before a boost
 } // namespace
 
@@ -168,11 +176,13 @@ std::vector<Autopilot::Jump> Autopilot::JumpsOf(const CentreLine& route) {
             const float run = std::sqrt(up.x * up.x + up.z * up.z);
             if (run > 1e-3f) angle = std::max(angle, std::atan2(up.y, run));
         }
-        // The flight y(x) = x·tanθ − g·x² / (2·v²·cos²θ) lands at the far deck's height `drop` at
-        // x = the gap plus a margin.
+        // The flight y(x) = x·tanθ − g·x² / (2·v²·cos²θ) comes down on the far deck at x = the gap plus
+        // a margin.
         const float gap = samples[e].distance - lip.distance;
         const float x = gap + std::max(kLandingMargin, 0.6f * gap);
-        const float rise = x * std::tan(angle) - (samples[e].point.y - lip.point.y);
+        // The deck where the car should come down (a landing ramp falls away from the far edge).
+        const float landY = route.SampleAt(lip.distance + x).point.y;
+        const float rise = x * std::tan(angle) - (landY - lip.point.y);
         if (angle < kKickerAngle || rise < 0.1f) {
             // A flat gap down to a lower deck: any fair speed clears it; no boost over it though.
             out.push_back(
@@ -262,6 +272,82 @@ float Autopilot::AllowedSpeed(float speed) const {
     return std::min(topSpeed, std::sqrt(v2));
 }
 
+void Autopilot::FindObstacles(const Vector3& carPos) {
+    // The list of obstacles is made again only after the object trees change (a respawning
+    // obstacle is a new object); their places along the route every frame, near the car only.
+    if (m_obstaclesSearched != eng::GameObject::hierarchyVersion()) {
+        m_obstaclesSearched = eng::GameObject::hierarchyVersion();
+        m_obstacles.clear();
+        for (auto& h : eng::FindObjectsOfType<Hardens>())
+            m_obstacles.push_back(h);
+    }
+    m_ahead.clear();
+    for (const auto& h : m_obstacles) {
+        if (!h || !h->gameObject().activeInHierarchy()) continue;
+        const Vector3 p = h->transform().position();
+        if (Vector3::Distance(p, carPos) > kObstacleRange) continue;
+        const float at = m_route.Project(p, m_progress, kObstacleRange + 20.0f);
+        const RoadSample rs = m_route.SampleAt(at);
+        if (at < m_progress - kObstaclePassed || rs.gap) continue;
+        const Vector3 d = p - rs.point;
+        const float across = Vector3::Dot(d, rs.right);
+        const float up = Vector3::Dot(d, rs.up);
+        if (up < -1.0f || up > 4.0f || std::fabs(across) > rs.width * 0.5f) continue; // not on the deck
+        const Vector3 size = h->transform().lossyScale();
+        m_ahead.push_back({at, across, 0.5f * std::max(size.x, size.z)});
+    }
+    std::sort(m_ahead.begin(), m_ahead.end(),
+              [](const Obstacle& a, const Obstacle& b) { return a.at < b.at; });
+    if (m_trace)
+        for (const Obstacle& o : m_ahead)
+            if (o.at <= m_progress && o.at > m_lastPassed) {
+                m_lastPassed = o.at;
+                std::printf("autopilot trace: obstacle at %.1f m, %.2f m across, passed %.2f m across\n",
+                            static_cast<double>(o.at), static_cast<double>(o.across),
+                            static_cast<double>(m_offset));
+            }
+}
+
+float Autopilot::PassingOffset(const Obstacle& o, float width) const {
+    // Pass on the side that asks the smaller move from the centre line, if there is room there.
+    const float clear = o.half + kCarHalfWidth + kObstacleMargin;
+    if (std::fabs(o.across) >= clear) return 0.0f;
+    const float room = std::max(0.0f, width * 0.5f - kEdgeRoom);
+    const float left = o.across - clear, right = o.across + clear;
+    const bool leftFits = left >= -room, rightFits = right <= room;
+    if (leftFits && rightFits) return std::fabs(left) < std::fabs(right) ? left : right;
+    if (leftFits) return left;
+    if (rightFits) return right;
+    return room + o.across > room - o.across ? -room : room; // the wider side, as far as it goes
+}
+
+float Autopilot::LaneOffsetAt(float distance, float width) const {
+    for (const Obstacle& o : m_ahead)
+        if (distance >= o.at - kLaneLead && distance <= o.at + kLaneTrail) return PassingOffset(o, width);
+    return 0.0f;
+}
+
+float Autopilot::LaneSpeed(float width) const {
+    // Slow enough for each side-step onto a passing line (lateral acceleration about 4 · Δ · v² / L²
+    // for a step of Δ over the lane's lead L), braking for it as for a bend.
+    const float brake = std::max(0.5f, braking);
+    const float run = kLaneLead + kLaneTrail;
+    float v2 = std::numeric_limits<float>::max();
+    float prev = 0, prevAt = -1e9f;
+    for (const Obstacle& o : m_ahead) {
+        const float p = PassingOffset(o, width);
+        if (o.at - prevAt > run) prev = 0; // back on the centre line in between
+        const float shift = std::fabs(p - prev);
+        if (shift > 0.3f) {
+            const float d = std::max(0.0f, o.at - kLaneLead - m_progress);
+            v2 = std::min(v2, lateralGrip * run * run / (4.0f * shift) + 2 * brake * d);
+        }
+        prev = p;
+        prevAt = o.at;
+    }
+    return std::sqrt(v2);
+}
+
 bool Autopilot::NearJump() const {
     for (const Jump& j : m_jumps)
         if (m_progress > j.lip - kBoostFreeBeforeJump && m_progress < j.land + kBoostFreeAfterJump)
@@ -332,7 +418,11 @@ void Autopilot::DriveFrame() {
     }
     const float ld =
         std::clamp(lookAhead + lookAheadPerSpeed * speed, lookAhead, std::max(lookAhead, maxLookAhead));
-    const Vector3 aim = t.InverseTransformPoint(m_route.SampleAt(s + ld).point);
+    // Obstacles on the deck ahead: the line is shifted sideways past them (an obstacle lane).
+    FindObstacles(pos);
+    const RoadSample aimAt = m_route.SampleAt(s + ld);
+    m_laneOffset = LaneOffsetAt(s + ld, aimAt.width);
+    const Vector3 aim = t.InverseTransformPoint(aimAt.point + aimAt.right * m_laneOffset);
     const float alpha = std::atan2(aim.x, aim.z);
     const float reach = std::max(ld, std::sqrt(aim.x * aim.x + aim.z * aim.z));
     const float wantDegrees = std::atan(2.0f * m_wheelBase * std::sin(alpha) / reach) * eng::kRad2Deg;
@@ -344,7 +434,7 @@ void Autopilot::DriveFrame() {
 
     // Speed.
     const float top = std::min(topSpeed, car.maxSpeed / VehicleController2017::kMsToMph);
-    m_target = std::min(top, AllowedSpeed(speed));
+    m_target = std::min({top, AllowedSpeed(speed), LaneSpeed(here.width)});
 
     if (m_backOffTime > 0) {
         m_backOffTime -= dt;
@@ -382,12 +472,12 @@ void Autopilot::DriveFrame() {
     if (m_trace && (m_traceClock += dt) >= m_traceEvery) {
         m_traceClock = 0;
         std::printf("autopilot trace: t %.1f s, at %.1f of %.1f m, %.1f m/s (want %.1f), offset %.2f m, "
-                    "height %.2f m, steer %.2f, heading %.1f deg off the line%s\n",
+                    "height %.2f m, steer %.2f, heading %.1f deg off the line, lane %.1f m%s\n",
                     static_cast<double>(m_drivingSeconds), static_cast<double>(s),
                     static_cast<double>(m_route.length()), static_cast<double>(speed),
                     static_cast<double>(m_target), static_cast<double>(m_offset), static_cast<double>(above),
                     static_cast<double>(wanted), static_cast<double>(headingOff),
-                    grounded ? "" : ", in the air");
+                    static_cast<double>(m_laneOffset), grounded ? "" : ", in the air");
     }
     if (!grounded && !car.Wheel_Colliders.empty())
         SetPedal(Pedal::Coast); // off the throttle in the air: wheels spun up there slip on landing

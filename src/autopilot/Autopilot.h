@@ -13,6 +13,8 @@
 //   - crests: eased off over the top of a hill that would throw the car (vertical curvature × v² < g);
 //   - jumps: a kicker before a gap is taken at the speed that lands the car just past the far edge
 //     (the flight from the lip's angle and the height of the far deck), slowing for it as for a bend;
+//   - obstacles (Hardens) on the deck ahead: the aim point moves onto a passing line beside each, on
+//     the side nearer the centre line that has room, slowing for the side-step as for a bend;
 //   - boosts: held on straights while the stock lasts (the controls count the stock), let go before bends;
 //   - stuck (no speed for 2 s): backs off for 1.5 s with the wheel the other way.
 //
@@ -41,6 +43,7 @@ class Rigidbody;
 
 namespace game {
 
+class Hardens;
 class InputSystem;
 class VehicleController2017;
 
@@ -95,6 +98,16 @@ class Autopilot : public eng::Behaviour {
     void SetSteer(float wanted, float limitDegrees);
     float AllowedSpeed(float speed) const;
     bool NearJump() const; ///< a jump's lip close ahead, or the car not yet down after one
+    /// An obstacle on the deck ahead, in route terms.
+    struct Obstacle {
+        float at = 0;     ///< m along the route
+        float across = 0; ///< m from the centre line (+ right)
+        float half = 0;   ///< m, half its size across
+    };
+    void FindObstacles(const eng::Vector3& carPos);
+    float PassingOffset(const Obstacle& o, float width) const; ///< m off the line to pass it
+    float LaneOffsetAt(float distance, float width) const;     ///< m off the line wanted there
+    float LaneSpeed(float width) const;                        ///< m/s for the side-steps ahead
     static std::vector<Jump> JumpsOf(const CentreLine& route);
     static std::vector<float> CrestsOf(const CentreLine& route);
     void DriveFrame();
@@ -108,6 +121,11 @@ class Autopilot : public eng::Behaviour {
     /// with the route, so a frame reads the bends ahead without sampling the line.
     std::vector<float> m_bendRadius;
     std::vector<Jump> m_jumps;
+    std::vector<eng::Ref<Hardens>> m_obstacles;  ///< every obstacle of the scene
+    uint64_t m_obstaclesSearched = ~uint64_t{0}; ///< hierarchy version of the last search
+    std::vector<Obstacle> m_ahead;               ///< those near the car, by distance
+    float m_lastPassed = -1;                     ///< m: the last obstacle passed (the trace)
+    float m_laneOffset = 0;                      ///< m off the line aimed at this frame
     /// Per route sample: the speed² (m²/s²) over a crest that would throw the car off the deck, 0 where
     /// there is none (a small hump that only lifts the car into a hop is no crest here).
     std::vector<float> m_crestV2;

@@ -5,18 +5,18 @@ from .pack import timed_pack
 from .track import Track
 
 # Each level's `stretch` sets its autopilot time (see the allowance table printed by the tool).
-STRETCH = [2.1, 3.55, 2.77, 2.94, 2.97, 4.24, 3.17, 3.21, 3.4, 2.92]
+STRETCH = [2.1, 3.55, 2.77, 2.94, 2.97, 4.24, 3.17, 3.21, 3.15, 2.6]
 
 
 def advance_tracks():
     T = []
     k = STRETCH
 
-    # 0 "Night Lanes": crates staggered down the straights, the open lane swapping sides.
+    # 0 "Night Lanes": crates staggered across the middle of the straights: weave between them.
     t = Track(stretch=k[0])
-    t.straight(240).booster().straight(100).lane(320, 8, 3.4).turn(70, 130, bank=12).straight(120)
-    t.lane(320, 8, 3.4, kind="stc").turn(-100, 110, bank=-14).straight(200).booster().straight(120)
-    t.lane(300, 6, 3.4).turn(40, 170).straight(460)
+    t.straight(240).booster().straight(100).lane(320, 8, 1.8).turn(70, 130, bank=12).straight(120)
+    t.lane(320, 8, 1.6, kind="stc").turn(-100, 110, bank=-14).straight(200).booster().straight(120)
+    t.lane(300, 6, 1.8).turn(40, 170).straight(460)
     T.append(("Night Lanes", t))
 
     # 1 "Curve Landing": every gap lands on the way into a bend.
@@ -45,7 +45,7 @@ def advance_tracks():
     t.straight(200).booster().straight(80)
     b = t.split(360, side=1)
     b.booster(at=120)
-    t.straight(60).turn(-80, 120, bank=-12).lane(280, 6, 4.0, kind="stc").straight(100)
+    t.straight(60).turn(-80, 120, bank=-12).lane(280, 6, 2.0, kind="stc").straight(100)
     t.split(360, side=-1)
     t.straight(80).turn(70, 130, bank=12).lane(260, 6, 4.0).straight(460)
     T.append(("Lane Change", t))
@@ -82,7 +82,7 @@ def advance_tracks():
 
     # 9 "Grand Finale": the longest, everything in one run.
     t = Track(width=15, stretch=k[9])
-    t.straight(200).booster().straight(100).lane(260, 6, 3.6).turn(100, 110, rise=10, bank=14)
+    t.straight(200).booster().straight(100).lane(260, 6, 1.8).turn(100, 110, rise=10, bank=14)
     t.straight(120).jump(13, 6, land=50).turn(-80, 120, bank=-14).narrow(200, 8).step_gap(14, 2.4)
     t.straight(160).pusher(across=5.6).straight(100).turn(-90, 110, bank=-14).straight(60)
     t.split(360, side=1)
