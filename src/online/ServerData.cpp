@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/net/ServerData.h"
+
 namespace game::online {
 
 namespace {
@@ -11,32 +13,6 @@ std::string Lower(std::string_view s) {
     std::string out(s);
     std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
     return out;
-}
-
-/// Deepest bracket nesting of JSON text, brackets inside strings not counted.
-int NestingDepth(std::string_view text) {
-    int depth = 0, deepest = 0;
-    bool inString = false, escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                inString = false;
-            }
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return deepest;
 }
 
 /// Scheme and host of an address ("http", "127.0.0.1"); false when it has none.
@@ -66,10 +42,10 @@ bool HasControlOrSpace(std::string_view url) {
 } // namespace
 
 std::optional<nlohmann::json> ParseServerJson(std::string_view text, std::size_t maxBytes, int maxDepth) {
-    if (text.size() > maxBytes || NestingDepth(text) > maxDepth) return std::nullopt;
-    auto json = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-    if (json.is_discarded()) return std::nullopt;
-    return json;
+    // The engine's checked parse; a single string may fill the whole answer here.
+    std::string why;
+    return eng::ParseServerJson(
+        text, eng::ServerLimits{.maxBytes = maxBytes, .maxDepth = maxDepth, .maxString = maxBytes}, why);
 }
 
 std::optional<std::string> TextOf(const nlohmann::json& value) {
