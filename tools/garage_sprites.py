@@ -251,6 +251,19 @@ def flame(x, y):
     return None
 
 
+def wallet(x, y):
+    """A wallet: the body with a flap across its top and the clasp's tab on the right."""
+    body = rounded_box(x, y + 0.08, 0.82, 0.58, 0.18)
+    if body > 0:
+        return None
+    tab = rounded_box(x - 0.56, y + 0.02, 0.3, 0.2, 0.1)
+    if tab < 0:
+        return None if math.hypot(x - 0.5, y - 0.02) < 0.07 else (0.8, 0.8, 0.8, 1)
+    if body > -0.07 or abs(y - 0.36) < 0.045:
+        return (0.82, 0.82, 0.82, 1)  # the rim and the flap's edge
+    return W
+
+
 def control_picture(kind):
     """The five control layouts as small screen diagrams (wheel or arrows left/right, tilt)."""
     def f(x, y):
@@ -309,7 +322,7 @@ ICONS = {
     "wrench.png": wrench, "brush.png": brush, "back.png": back, "check.png": check,
     "cross.png": cross, "chevron_left.png": chevron("left"), "chevron_right.png": chevron("right"),
     "car.png": car, "cart.png": cart, "trophy.png": trophy, "infinity.png": infinity,
-    "star.png": star, "bolt.png": bolt, "flame.png": flame,
+    "star.png": star, "bolt.png": bolt, "flame.png": flame, "wallet.png": wallet,
 }
 SHAPES = {  # name: (width, height, radius in the long side's -1..1 units, rim)
     "pill.png": (240, 80, 0.3, 0.0),

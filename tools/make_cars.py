@@ -425,7 +425,7 @@ def spoiler_mesh(p, style):
 def neon_plate(p):
     c = p.c
     m = Mesh("NeonGlow", "Neon", crease=10)
-    hw, hl = c["width"] / 2 + 0.45, c["length"] / 2 + 0.45
+    hw, hl = c["width"] / 2 + 0.7, c["length"] / 2 + 0.7  # the glow spills 0.7 m out round the body
     y = 0.03
     m.quad((-hw, y, -hl), (-hw, y, hl), (hw, y, hl), (hw, y, -hl), uv=((0, 0), (0, 1), (1, 1), (1, 0)))
     return m
@@ -630,8 +630,8 @@ def build(index, c):
         obj("NeonGlow", components=[{"type": "MeshRenderer", "mesh": file + "#NeonGlow",
                                      "material": "materials/Neon.json"}]),
         obj("NeonLight", position=(0, 0.12, 0), components=[
-            {"type": "Light", "lightType": "Point", "color": list(NEON_COLORS[0]), "intensity": 1.4,
-             "range": 4.0}])],
+            {"type": "Light", "lightType": "Point", "color": list(NEON_COLORS[0]), "intensity": 2.6,
+             "range": 5.0}])],
         components=[{"type": "NeonColorLoader", "Colors": [list(col) for col in NEON_COLORS],
                      "mat": "materials/Neon.json", "CarID": str(index)}]))
 
@@ -725,9 +725,9 @@ def neon_texture():
         for x in range(size):
             u = (x + 0.5) / size * 2 - 1
             v = (y + 0.5) / size * 2 - 1
-            # A rounded rectangle fading out to its edges.
+            # A rounded rectangle, full under the body, fading out over its outer part.
             d = max(0.0, (abs(u) ** 4 + abs(v) ** 4) ** 0.25)
-            a = max(0.0, 1 - d) ** 1.6
+            a = min(1.0, max(0.0, 1 - d) / 0.6) ** 1.5
             row += [255, 255, 255, int(255 * min(1.0, a * 1.25))]
         rows.append(row)
     return size, size, rows

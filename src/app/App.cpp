@@ -9,6 +9,7 @@
 
 #include "app/Script.h"
 #include "autopilot/Autopilot.h"
+#include "garage/GraphicsSettings.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneLoader.h"
@@ -134,7 +135,8 @@ int RunGame(const Options& o) {
         ro.windowHeight = o.height;
         ro.screenshotPath = o.screenshot;
         ro.screenshotFrame = o.frames.value_or(1);
-        eng::GraphicsSettings graphics = eng::Renderer::graphics();
+        // The player's stored choice, unless the command line names one for this run.
+        eng::GraphicsSettings graphics = game::GraphicsSettings::Stored(eng::Renderer::graphics());
         if (o.antiAliasing == "fxaa") graphics.antiAliasing = eng::AntiAliasing::Fxaa;
         if (o.antiAliasing == "msaa") graphics.antiAliasing = eng::AntiAliasing::Msaa;
         if (o.antiAliasing == "off") graphics.antiAliasing = eng::AntiAliasing::None;

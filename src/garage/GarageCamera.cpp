@@ -13,6 +13,7 @@ void GarageCamera::Fields(eng::FieldVisitor& v) {
     v("points", points);
     v("smoothTime", smoothTime);
     v("custom_menu", custom_menu);
+    v(FIELD(yawOffset));
 }
 
 void GarageCamera::Operations(eng::OperationTable<GarageCamera>& ops) {
@@ -30,7 +31,10 @@ void GarageCamera::Update() {
     eng::Transform& me = transform();
     const eng::Vector3 p = me.position();
     me.SetPosition(p + (currentTarget->transform().position() - p) * t);
-    if (target) me.LookAt(target->transform());
+    if (target) {
+        me.LookAt(target->transform());
+        me.Rotate(eng::Vector3::up(), yawOffset, eng::Space::World);
+    }
 }
 
 void GarageCamera::SwitchTarget(int index) {

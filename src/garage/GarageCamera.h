@@ -1,6 +1,7 @@
 #pragma once
 // The garage camera: glides between fixed viewpoints while the customisation menu is open, so each
-// shop section frames the part it sells, and keeps looking at the car's spot.
+// shop section frames the part it sells, and keeps looking at the car's spot (turned by `yawOffset`,
+// so the car stands beside the shop's panels, not behind them).
 //
 // Expects of the garage scene: `target` (the car's spot) and at least one entry in `points` (entry
 // 0 is the default view).
@@ -19,6 +20,9 @@ class GarageCamera : public eng::Behaviour {
     std::vector<eng::Ref<eng::GameObject>> points; ///< viewpoints; 0 the default
     float smoothTime = 2.0f;                       ///< share of the remaining way covered per second
     eng::Ref<eng::GameObject> custom_menu;         ///< the camera moves only while it is shown
+    /// Degrees the view turns right of the looked-at point once aimed, so the car stands in the part
+    /// of the screen the shop's panels leave free (they cover the right).
+    float yawOffset = 0.0f;
 
     // ---- run-time state ----
     eng::Ref<eng::GameObject> currentTarget; ///< the viewpoint moved to

@@ -9,14 +9,41 @@ namespace game {
 
 REGISTER_COMPONENT(GraphicsSettings)
 
+namespace {
+
+constexpr int kFxaa = 1; ///< "AntiAliasing" values: 0 off, 1 FXAA, 2 MSAA
+constexpr int kMsaa = 2;
+
+int StoredAntiAliasing() {
+    const int v = eng::Prefs::GetInt(keys::AntiAliasing, kFxaa);
+    if (v < 0 || v > kMsaa) {
+        eng::Log::Warning("GraphicsSettings: stored AntiAliasing " + std::to_string(v) + " is not 0-2; FXAA");
+        return kFxaa;
+    }
+    return v;
+}
+
+bool StoredShadows() {
+    return eng::Prefs::GetInt(keys::Shadows, keys::Owned) == keys::Owned;
+}
+
+void ApplyStored() {
+    eng::Renderer::SetGraphics(GraphicsSettings::Stored(eng::Renderer::graphics()));
+}
+
+} // namespace
+
 void GraphicsSettings::Fields(eng::FieldVisitor& v) {
     v(FIELD(ambientText));
     v(FIELD(shaftText));
     v(FIELD(bloomText));
+    v(FIELD(antiAliasingText));
+    v(FIELD(shadowsText));
 }
 
 void GraphicsSettings::Operations(eng::OperationTable<GraphicsSettings>& ops) {
     ops.Add("Toggle", &GraphicsSettings::Toggle);
+    ops.Add("CycleAntiAliasing", &GraphicsSettings::CycleAntiAliasing);
     ops.Add("Refresh", &GraphicsSettings::Refresh);
 }
 
@@ -24,14 +51,30 @@ void GraphicsSettings::Start() {
     Refresh();
 }
 
+eng::GraphicsSettings GraphicsSettings::Stored(eng::GraphicsSettings base) {
+    static constexpr eng::AntiAliasing kModes[] = {eng::AntiAliasing::None, eng::AntiAliasing::Fxaa,
+                                                   eng::AntiAliasing::Msaa};
+    base.antiAliasing = kModes[StoredAntiAliasing()];
+    base.shadows = StoredShadows();
+    return base;
+}
+
 void GraphicsSettings::Toggle(std::string key) {
-    // Only the three switches: scene data never names another stored value here.
-    if (key != keys::AmbientSound && key != keys::Shaft && key != keys::amplifyColor) {
+    // Only these switches: scene data never names another stored value here.
+    const bool shadows = key == keys::Shadows;
+    if (key != keys::AmbientSound && key != keys::Shaft && key != keys::amplifyColor && !shadows) {
         eng::Log::Warning("GraphicsSettings: no switch \"" + key + "\"");
         return;
     }
-    const bool on = eng::Prefs::GetInt(key, 0) == keys::Owned;
+    const bool on = shadows ? StoredShadows() : eng::Prefs::GetInt(key, 0) == keys::Owned;
     eng::Prefs::SetInt(key, on ? 0 : keys::Owned);
+    if (shadows) ApplyStored();
+    Refresh();
+}
+
+void GraphicsSettings::CycleAntiAliasing() {
+    eng::Prefs::SetInt(keys::AntiAliasing, (StoredAntiAliasing() + 1) % (kMsaa + 1));
+    ApplyStored();
     Refresh();
 }
 
@@ -42,6 +85,9 @@ void GraphicsSettings::Refresh() {
     show(ambientText, keys::AmbientSound);
     show(shaftText, keys::Shaft);
     show(bloomText, keys::amplifyColor);
+    if (shadowsText) shadowsText->text = StoredShadows() ? "ON" : "OFF";
+    static constexpr const char* kNames[] = {"OFF", "FXAA", "MSAA"};
+    if (antiAliasingText) antiAliasingText->text = kNames[StoredAntiAliasing()];
 }
 
 } // namespace game

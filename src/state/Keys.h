@@ -105,6 +105,10 @@ inline constexpr std::string_view Resolution = "Resolution";     ///< int, 506/7
 inline constexpr std::string_view AmbientSound = "AmbientSound"; ///< int, 3 = on
 inline constexpr std::string_view Shaft = "Shaft";               ///< int, 3 = light shafts on
 inline constexpr std::string_view amplifyColor = "amplifyColor"; ///< int, 3 = camera bloom on
+/// int, edge smoothing: 0 off, 1 FXAA, 2 MSAA (read with 1, FXAA; the command line's --aa wins for a run).
+inline constexpr std::string_view AntiAliasing = "AntiAliasing";
+/// int, 3 = the sun's shadows on (read with 3, on; the command line's --shadows wins for a run).
+inline constexpr std::string_view Shadows = "Shadows";
 
 // ---- ad configuration (strings) ----------------------------------------------------------------
 inline constexpr std::string_view displayAd = "displayAd";

@@ -49,9 +49,13 @@ TEST_F(GarageTest, TheCameraGlidesToAViewpointOnlyWhileCustomisingAndSnapsBackFo
     cam.SwitchTarget(2);
     Frames(1);
     EXPECT_LT(Distance(t.position(), view2), 1e-3f);
-    // It looks at the car's spot.
-    const eng::Vector3 look = (cam.target->transform().position() - t.position()).normalized();
-    EXPECT_GT(eng::Vector3::Dot(look, t.forward()), 0.999f);
+    // It looks at the car's spot, turned right by yawOffset so the car stands left of the shop's panel.
+    const eng::Vector3 look = cam.target->transform().position() - t.position();
+    const eng::Vector3 fwd = t.forward();
+    const float turned = (std::atan2(fwd.x, fwd.z) - std::atan2(look.x, look.z)) * 57.29578f; // + is right
+    EXPECT_GT(cam.yawOffset, 0.0f);
+    EXPECT_NEAR(std::remainder(turned, 360.0f), cam.yawOffset, 0.1f);
+    EXPECT_NEAR(fwd.y, look.normalized().y, 1e-3f); // the same pitch
 
     // Too few coins in the shop: the coin dialog, and the camera back at viewpoint 0 at once.
     Levels().OpenDialog(eng::Ref<eng::GameObject>(&At("CoinDialog")));

@@ -208,7 +208,7 @@ TEST_F(ShopTest, LevelSwitchesInTheSettingsDialog) {
     Enter();
     Click("MainMenu/Select_Buttons/Settings");
     for (const char* key : {"AmbientSound", "Shaft", "amplifyColor"}) {
-        const std::string path = std::string("SoundDialog/Panel/LevelSwitches/") + key;
+        const std::string path = std::string("SoundDialog/Panel/Graphics/LevelSwitches/") + key;
         EXPECT_EQ(TextAt(path + "/State"), "OFF") << key;
         Click(path);
         EXPECT_EQ(Prefs::GetInt(key), keys::Owned) << key;
@@ -216,6 +216,51 @@ TEST_F(ShopTest, LevelSwitchesInTheSettingsDialog) {
         Click(path);
         EXPECT_EQ(Prefs::GetInt(key), 0) << key;
     }
+}
+
+// Edge smoothing and shadows: FXAA and shadows on a fresh store, each press stored and in force at once.
+TEST_F(ShopTest, EdgeSmoothingAndShadowsAreStoredAndAppliedAtOnce) {
+    const eng::GraphicsSettings kept = eng::Renderer::graphics();
+    eng::Renderer::SetGraphics({eng::AntiAliasing::None, 4, false}); // as a command line might start
+    Enter();
+    Click("MainMenu/Select_Buttons/Settings");
+    const std::string aa = "SoundDialog/Panel/Graphics/ScreenSwitches/AntiAliasing";
+    const std::string shadows = "SoundDialog/Panel/Graphics/ScreenSwitches/Shadows";
+    EXPECT_EQ(TextAt(aa + "/State"), "FXAA");
+    EXPECT_EQ(TextAt(shadows + "/State"), "ON");
+    // Shown, not applied: a run started with --aa off keeps it until the player presses.
+    EXPECT_EQ(eng::Renderer::graphics().antiAliasing, eng::AntiAliasing::None);
+
+    const struct {
+        const char* shown;
+        int stored;
+        eng::AntiAliasing mode;
+    } steps[] = {{"MSAA", 2, eng::AntiAliasing::Msaa},
+                 {"OFF", 0, eng::AntiAliasing::None},
+                 {"FXAA", 1, eng::AntiAliasing::Fxaa}};
+    for (const auto& step : steps) {
+        Click(aa);
+        EXPECT_EQ(TextAt(aa + "/State"), step.shown);
+        EXPECT_EQ(Prefs::GetInt(keys::AntiAliasing, -1), step.stored);
+        EXPECT_EQ(eng::Renderer::graphics().antiAliasing, step.mode) << step.shown;
+    }
+    Click(shadows);
+    EXPECT_EQ(TextAt(shadows + "/State"), "OFF");
+    EXPECT_EQ(Prefs::GetInt(keys::Shadows, -1), 0);
+    EXPECT_FALSE(eng::Renderer::graphics().shadows);
+    Click(shadows);
+    EXPECT_EQ(Prefs::GetInt(keys::Shadows, -1), keys::Owned);
+    EXPECT_TRUE(eng::Renderer::graphics().shadows);
+
+    // What start-up reads: the stored choice; a value no switch writes reads as FXAA.
+    Prefs::SetInt(keys::AntiAliasing, 2);
+    Prefs::SetInt(keys::Shadows, 0);
+    eng::GraphicsSettings g = game::GraphicsSettings::Stored({});
+    EXPECT_EQ(g.antiAliasing, eng::AntiAliasing::Msaa);
+    EXPECT_FALSE(g.shadows);
+    Prefs::SetInt(keys::AntiAliasing, 7);
+    EXPECT_EQ(game::GraphicsSettings::Stored({}).antiAliasing, eng::AntiAliasing::Fxaa);
+    eng::Renderer::SetGraphics(kept);
 }
 
 } // namespace

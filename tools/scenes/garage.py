@@ -200,7 +200,7 @@ def select_buttons(g):
         call(hub, "MainUtility.openLevel", oref(g.levels))],
         anchor=(1, 0), pivot=(1, 0), font=44, glyph="play.png")
     customise = button("Customise", "PAINT & PARTS", (40, 40), (300, 80), PURPLE, [
-        call(g.rotate_target_owner, "VehicleSelect.OpenCustomizeMenu"), call(g.customise, "T_Shop.UpdateLocks")],
+        click, call(g.rotate_target_owner, "VehicleSelect.OpenCustomizeMenu"), call(g.customise, "T_Shop.UpdateLocks")],
         anchor=(0, 0), pivot=(0, 0), font=24,
         glyph="brush.png")
     upgrade = button("Upgrade", "UPGRADE", (40, 136), (300, 80), BLUE, [
@@ -208,9 +208,10 @@ def select_buttons(g):
         anchor=(0, 0), pivot=(0, 0), font=26,
         glyph="wrench.png")
     upgrade["id"] = g.btn_upgrade["id"]
-    shop = button("Shop", "SHOP", (40, 232), (300, 80), [0.78, 0.42, 0.1, 1], [
-        click, call(hub, "MainUtility.ToggleObject", oref(g.soon))], anchor=(0, 0), pivot=(0, 0), font=26,
-        glyph="cart.png")
+    # The shop: the customisation menu, as PAINT & PARTS opens it.
+    shop = button("Shop", "SHOP", (40, 232), (300, 80), [0.78, 0.42, 0.1, 1],
+                  list(customise["components"][1]["onClick"]), anchor=(0, 0), pivot=(0, 0), font=26,
+                  glyph="cart.png")
     free = button("FreeCoins", "+1000", (-390, -50), (200, 64), GREEN, [
         click, call(hub, "MainUtility.CheckForVideo", "coin")], anchor=(1, 1), font=26, glyph="video.png")
     # top-left: settings, more apps, rate, share, exit
@@ -220,7 +221,7 @@ def select_buttons(g):
             ("MoreApps", "apps.png", "MORE GAMES", [click, call(hub, "MainUtility.ToggleObject", oref(g.more_apps))]),
             ("RateUs", "trophy.png", "RATE US", [click, call(hub, "MainUtility.RateUs")]),
             ("ShareGame", "share.png", "SHARE", [click, call(hub, "MainUtility.Share")]),
-            ("Wallet", "coin.png", "WALLET", [click, call(hub, "MainUtility.ToggleObject", oref(g.wallet))]),
+            ("Wallet", "wallet.png", "WALLET", [click, call(hub, "MainUtility.ToggleObject", oref(g.wallet))]),
             ("ExitGame", "power.png", "EXIT", [click, call(hub, "MainUtility.BackPressed")])]):
         tl.append(round_button(name, glyph, (70 + i * 124, -62), 76, PANEL_HI, calls, anchor=(0, 1), caption=caption))
     duro = button("DuroAd", "TRY NEW GAME", (-40, 156), (300, 72), [0.12, 0.55, 0.6, 1], [
@@ -430,26 +431,26 @@ def exit_menu(g):
 
 
 def sound_dialog(g):
-    w, h = 700, 600
+    w, h = 700, 660
     click = call(g.hub, "MainUtility.playClickSound")
     # each switch's picture is the Image on the button object itself, over a square of its own
-    def switch(name, x, sprite, which, caption, oid, y=110):
-        back = obj(name + "Back", rt((x, y), (150, 150)), [image(PANEL_HI, "square.png", False)], [
-            label("Caption", caption, (0, -95), (170, 30), 20, MUTED)])
-        sw = obj(name, rt((x, y + 8), (100, 100)), [image(WHITE, sprite), comp(
+    def switch(name, x, sprite, which, caption, oid, y=165):
+        back = obj(name + "Back", rt((x, y), (120, 120)), [image(PANEL_HI, "square.png", False)], [
+            label("Caption", caption, (0, -78), (170, 30), 20, MUTED)])
+        sw = obj(name, rt((x, y + 6), (84, 84)), [image(WHITE, sprite), comp(
             "Button", onClick=[call(g.hub, "MainUtility.OnOff", which)])], oid=oid["id"])
         return [back, sw]
 
     sound = switch("SoundSwitch", -150, "sound_on.png", "sound", "SOUND", g.sound_btn)
     music = switch("MusicSwitch", 150, "music_on.png", "music", "MUSIC", g.music_btn)
-    switches, graphics = shop.graphics_switches(sys.modules[__name__], g, -80)
+    switches, graphics = shop.graphics_switches(sys.modules[__name__], g, -52)
     body = panel((w, h), [
         title_bar("SETTINGS", w, h, BLUE), *sound, *music, switches,
-        button("Controls", "CONTROLS", (-150, -220), (260, 76), PURPLE, [
+        button("Controls", "CONTROLS", (-150, -262), (260, 76), PURPLE, [
             click, call(g.control_dialog, "GameObject.SetActive", True),
             call(g.hub, "MainUtility.SetTrue", oref(g.control_dialog)),
             call(g.sound_dialog, "GameObject.SetActive", False)], font=24, glyph="gear.png"),
-        button("Close", "CLOSE", (150, -220), (260, 76), GREY, [click, call(g.hub, "MainUtility.BackPressed")],
+        button("Close", "CLOSE", (150, -262), (260, 76), GREY, [click, call(g.hub, "MainUtility.BackPressed")],
                font=26)])
     dialog = modal("SoundDialog", body) | {"id": g.sound_dialog["id"]}
     dialog["components"].append(graphics)
@@ -628,8 +629,14 @@ MATERIALS = {
 }
 
 SPOT = (0.0, 0.2, 0.0)  # top of the turntable
-VIEWS = [  # camera viewpoints: 0 the default, then one per customisation tab
-    (4.3, 1.8, -5.3), (-4.8, 1.6, -4.4), (4.2, 1.0, -2.6), (-3.5, 2.8, 4.2), (3.4, 1.7, -1.2), (0.0, 1.0, -6.5),
+# Camera viewpoints, one per customisation tab in CUSTOM_TABS order; 0 is also the hub's view. The car
+# on CarSpot faces (-0.5, 0, -0.87): its front toward -Z, its left side toward +X.
+VIEWS = [
+    (4.6, 1.9, -5.6),   # PAINT: the whole car, front three-quarter
+    (6.6, 0.8, -4.2),   # WHEELS: low along the left side, both wheels
+    (3.2, 2.9, 5.2),    # SPOILER: above the boot, from behind
+    (2.6, 1.75, -3.9),  # MIRRORS: ahead of the front door, a little above the mirror
+    (-4.4, 2.7, 3.9),   # NEON: above the right rear, the glow on the floor round the car
 ]
 
 
@@ -647,8 +654,10 @@ def showroom(g):
         box("BackWall", (0, 4, 14), (40, 8, 0.4), "GarageWall.json"),
         box("LeftWall", (-14, 4, 0), (0.4, 8, 40), "GarageWall.json"),
         box("RightWall", (14, 4, 0), (0.4, 8, 40), "GarageWall.json"),
+        box("FrontWall", (0, 4, -14), (40, 8, 0.4), "GarageWall.json"),
         box("Ceiling", (0, 8, 0), (40, 0.3, 40), "GarageWall.json"),
-        cylinder("Turntable", (0, 0.1, 0), (6.0, 0.2, 6.0), "GarageTurntable.json"),
+        # The mesh is 2 m tall: the turntable's top is SPOT's height, where the wheels stand.
+        cylinder("Turntable", (0, SPOT[1] / 2, 0), (6.0, SPOT[1] / 2, 6.0), "GarageTurntable.json"),
         cylinder("TurntableRing", (0, 0.03, 0), (6.5, 0.06, 6.5), "GarageGlow.json"),
     ]
     for i, y in enumerate((1.6, 5.8)):
@@ -692,8 +701,10 @@ LOOK_AT = (0, 0.75, 0)
 def camera(g, customise_id):
     return obj("Main Camera", tr(VIEWS[0], look_rotation(VIEWS[0], LOOK_AT)), [
         comp("Camera", fieldOfView=50, nearClipPlane=0.1, farClipPlane=200),
+        # yawOffset: the shop's panels cover the right 40 % of the screen; 9 degrees puts the car in
+        # the middle of what is left.
         comp("GarageCamera", target=ref(g.look_at), points=[ref(v) for v in g.views], smoothTime=3.0,
-             custom_menu=ref(customise_id)),
+             custom_menu=ref(customise_id), yawOffset=9.0),
         comp("RotateObject", rotateSpeed=1.5, customPanel=ref(customise_id), rewardDialog=ref(g.reward),
              exitDialog=ref(g.exit_menu), outerTouchObject=ref(g.outer))], tag="MainCamera", oid=g.camera["id"])
 
@@ -725,6 +736,7 @@ def hub(g):
              levelPrices=[level_price(n) for n in range(51)], lockPriceText=ref(g.lock_price_comp),
              loadingBar=ref(g.loading_bar_comp)),
         comp("VehicleSelect", vehicles=[c[0] for c in CARS], point=ref(g.spot), Values=[c[1] for c in CARS],
+             spawnLift=[round(-(CAR_HEIGHT + resting_ground(c[0])), 4) for c in CARS],
              Lock=ref(g.lock), Buy=ref(g.buy), vehiclePriceText=ref(g.price_text_comp), prevBtn=ref(g.prev),
              nextBtn=ref(g.next), selectButtons=ref(g.select_buttons), mainMenu=ref(g.car_menu),
              customizeMenu=ref(g.customise), unlockAlertDialog=ref(g.unlock_alert),
@@ -736,6 +748,16 @@ def hub(g):
              selectButtons=ref(g.select_buttons), unlockCarAlertDialog=ref(g.unlock_confirm), outerObject=ref(g.outer),
              **g.upgrade_fields),
     ], oid=g.hub["id"])
+
+
+def resting_ground(prefab):
+    """Where the ground is below a car template's root with the car at rest: its "Model" (built in the
+    ground's frame) sits there. CarSpot stands CAR_HEIGHT above the turntable, so each car is lowered
+    by CAR_HEIGHT plus this (negative) height to put its tyres on the turntable."""
+    with open(os.path.join(ROOT, "assets", prefab)) as f:
+        root = json.load(f)["objects"][0]
+    model = next(c for c in root["children"] if c["name"] == "Model")
+    return model["transform"]["position"][1]
 
 
 def component_id(o, type_):

@@ -52,8 +52,9 @@ def promotion_picture(g):
 
 
 def duro_picture(g):
-    """The promoted sibling app's cached picture, above the hub's sibling button (hidden with it)."""
-    return obj("DuroAd", rt((0, 50), (300, 180), (0.5, 1), (0.5, 0)), [g.duro_comp], active=False)
+    """The promoted sibling app's cached picture, hidden with the hub's sibling button: up in the
+    right-hand corner under the coin balance, clear of the carousel's ">" arrow between them."""
+    return obj("DuroAd", rt((0, 220), (300, 160), (0.5, 1), (0.5, 0)), [g.duro_comp], active=False)
 
 
 def featured_button(g):

@@ -104,17 +104,28 @@ def upgrade_menu(ui, g):
 
 
 def graphics_switches(ui, g, y):
-    """A row of three switches for the level scenes (ambient sound, light shafts, bloom) and the
-    GraphicsSettings component that flips them. Returns (row object, component)."""
+    """Two rows of switches: for the level scenes (ambient sound, light shafts, bloom) and, under them,
+    for every scene (edge smoothing, the sun's shadows); the GraphicsSettings component that flips them.
+    Returns (rows object, component)."""
     click = ui.call(g.hub, "MainUtility.playClickSound")
-    row, texts = [], {}
-    for i, (caption, key, field) in enumerate([("AMBIENCE", "AmbientSound", "ambientText"),
-                                               ("LIGHT SHAFTS", "Shaft", "shaftText"),
-                                               ("BLOOM", "amplifyColor", "bloomText")]):
-        state = ui.label("State", "OFF", (0, -6), (180, 40), 26, ui.GOLD)
-        row.append(obj(key, rt((-210 + i * 210, 0), (190, 96)),
-                       [ui.image(ui.PANEL_HI, "pill.png"),
-                        comp("Button", onClick=[click, ui.call(g.sound_dialog, "GraphicsSettings.Toggle", key)])],
-                       [ui.label("Caption", caption, (0, 26), (180, 30), 18, ui.MUTED), state]))
-        texts[field] = ref(state["components"][0])
-    return obj("LevelSwitches", rt((0, y), (640, 100)), None, row), comp("GraphicsSettings", **texts)
+    texts = {}
+
+    def switch(caption, name, call, field, x, row_y, width, state):
+        label = ui.label("State", state, (0, -6), (width - 10, 40), 26, ui.GOLD)
+        texts[field] = ref(label["components"][0])
+        return obj(name, rt((x, row_y), (width, 84)),
+                   [ui.image(ui.PANEL_HI, "pill.png"), comp("Button", onClick=[click, call])],
+                   [ui.label("Caption", caption, (0, 24), (width - 10, 30), 18, ui.MUTED), label])
+
+    toggle = lambda key: ui.call(g.sound_dialog, "GraphicsSettings.Toggle", key)
+    level = [switch(caption, key, toggle(key), field, -210 + i * 210, 0, 190, "OFF")
+             for i, (caption, key, field) in enumerate([("AMBIENCE", "AmbientSound", "ambientText"),
+                                                        ("LIGHT SHAFTS", "Shaft", "shaftText"),
+                                                        ("BLOOM", "amplifyColor", "bloomText")])]
+    screen = [switch("SMOOTH EDGES", "AntiAliasing", ui.call(g.sound_dialog, "GraphicsSettings.CycleAntiAliasing"),
+                     "antiAliasingText", -110, 0, 200, "FXAA"),
+              switch("SHADOWS", "Shadows", toggle("Shadows"), "shadowsText", 110, 0, 200, "ON")]
+    rows = obj("Graphics", rt((0, y), (640, 200)), None, [
+        obj("LevelSwitches", rt((0, 50), (640, 90)), None, level),
+        obj("ScreenSwitches", rt((0, -50), (640, 90)), None, screen)])
+    return rows, comp("GraphicsSettings", **texts)
