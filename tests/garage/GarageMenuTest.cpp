@@ -5,7 +5,9 @@
 #include "ads/AdSettings.h"
 #include "ads/InterstitialChoice.h"
 #include "platform/ads/TestNetwork.h"
+#include "platform/render/Screen.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "state/Keys.h"
 
 namespace {
@@ -118,6 +120,53 @@ TEST_F(GarageTest, BackKeyWalksFromAPackPageToTheGarageAndTogglesTheExitMenu) {
     EXPECT_FALSE(Shown("CustomiseMenu"));
     EXPECT_TRUE(Shown("MainMenu/CarSelectMenu"));
     EXPECT_TRUE(Shown("MainMenu/Select_Buttons"));
+    // The SHOP button opens the same shop.
+    Click("MainMenu/Select_Buttons/Shop");
+    EXPECT_TRUE(Shown("CustomiseMenu"));
+    EXPECT_FALSE(Shown("SoonDialog"));
+}
+
+// The hub at a 1280x720 window, a 1920x1080 one and a phone-sized 960x540: its buttons, the carousel's
+// arrows, the promoted game's picture and the coin balance all on the screen, none covering another.
+TEST_F(GarageTest, TheHubsButtonsStayOnTheScreenApart) {
+    struct Size {
+        int w, h;
+    };
+    for (const Size s : {Size{1280, 720}, Size{1920, 1080}, Size{960, 540}}) {
+        eng::Screen::SetHeadless(s.w, s.h, 160);
+        Prefs::SetInt(keys::CarID, 1); // a car in the middle of the carousel: both arrows shown
+        Prefs::SetInt(keys::Car(1), keys::Owned);
+        Enter(40);
+        At("MainMenu/Select_Buttons/DuroAd/DuroAd").SetActive(true); // as when the feed has a picture
+        Frames(1);
+        std::vector<std::pair<std::string, eng::Rect>> shown;
+        auto add = [&](eng::GameObject& o, const std::string& name) {
+            if (o.activeInHierarchy())
+                shown.push_back({name, dynamic_cast<eng::RectTransform&>(o.transform()).ScreenRect()});
+        };
+        eng::GameObject& bar = At("MainMenu/Select_Buttons");
+        for (size_t i = 0; i < bar.childCount(); ++i)
+            add(bar.child(i), bar.child(i).name());
+        add(At("MainMenu/Select_Buttons/DuroAd/DuroAd"), "the promoted game's picture");
+        add(At("MainMenu/CarSelectMenu/PrevCar"), "PrevCar");
+        add(At("MainMenu/CarSelectMenu/NextCar"), "NextCar");
+        add(At("TopBar/Coins"), "the coin balance");
+        ASSERT_GE(shown.size(), 15u);
+        const std::string at = std::to_string(s.w) + "x" + std::to_string(s.h) + ": ";
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const eng::Rect& a = shown[i].second;
+            EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.width <= s.w && a.y + a.height <= s.h)
+                << at << shown[i].first << " leaves the screen";
+            for (size_t j = i + 1; j < shown.size(); ++j) {
+                const eng::Rect& b = shown[j].second;
+                const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y ||
+                                   b.y + b.height <= a.y;
+                if (shown[i].first == "DuroAd" && shown[j].first == "the promoted game's picture") continue;
+                EXPECT_TRUE(apart) << at << shown[i].first << " covers " << shown[j].first;
+            }
+        }
+    }
+    eng::Screen::SetHeadless(1280, 720);
 }
 
 TEST_F(GarageTest, SwitchesStoreAndShowTheirPictures) {
