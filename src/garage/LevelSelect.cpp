@@ -14,6 +14,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "state/Keys.h"
+#include "state/Packs.h"
 
 namespace game {
 
@@ -56,9 +57,8 @@ void LevelSelect::Operations(eng::OperationTable<LevelSelect>& ops) {
 }
 
 std::optional<LevelSelect::Target> LevelSelect::TargetOf(int g) {
-    static const char* const kPacks[] = {"BeginnerLevels", "IntermediateLevels", "ExpertLevels",
-                                         "AdvanceLevels", "Stunt"};
-    if (g >= 0 && g < 50) return Target{kPacks[g / 10], g % 10};
+    for (const packs::Pack& pack : packs::All())
+        if (g >= pack.base && g < pack.base + packs::kLevelsPerPack) return Target{pack.scene, g - pack.base};
     if (g == kEndLessLevel) return Target{"EndLess", 0};
     return std::nullopt;
 }

@@ -1,6 +1,5 @@
 #include "level/LevelResultScript.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -21,23 +20,6 @@ namespace game {
 REGISTER_COMPONENT(LevelResultScript)
 
 namespace {
-
-bool ParseInt(std::string_view s, int& out) {
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && end == s.data() + s.size();
-}
-
-/// The clock's "mm:ss" as two numbers; false when it is not of that form.
-bool ParseClock(const std::string& text, int& m, int& s) {
-    const size_t colon = text.find(':');
-    if (colon == std::string::npos) return false;
-    return ParseInt(std::string_view(text).substr(0, colon), m) &&
-           ParseInt(std::string_view(text).substr(colon + 1), s);
-}
 
 eng::Ref<eng::GameObject> CanvasChild(size_t index) {
     auto canvas = eng::GameObject::Find("Canvas");
@@ -89,7 +71,6 @@ void LevelResultScript::Start() {
     if (eng::SceneManager::GetActiveScene().name == "Garage") return;
     LevelCompleteDialog = CanvasChild(7);
     GameOverDialog = CanvasChild(8);
-    if (auto clock = eng::GameObject::Find("TimeDownTXT")) timerTXT = clock->GetComponent<eng::Text>();
 }
 
 void LevelResultScript::OnTriggerEnter(eng::Collider& other) {
@@ -135,10 +116,8 @@ void LevelResultScript::FinishLine() {
     const size_t level = static_cast<size_t>(n);
     const int m = countdown.MinList.at(level);
     const int s = countdown.SecList.at(level);
-    int pm = 0, ps = 0;
-    if (!timerTXT || !ParseClock(timerTXT->text, pm, ps))
-        eng::Log::Warning("LevelResultScript: the clock text is not mm:ss; the run time counts from 00:00");
-    const RunTime run = RunTimeOf(m, s, pm, ps);
+    const TimeDown::Clock left = countdown.shown; // the time left, as the clock shows it
+    const RunTime run = RunTimeOf(m, s, left.minutes, left.seconds);
 
     const std::string scene = eng::SceneManager::GetActiveScene().name;
     const packs::Pack* pack = packs::Find(scene);

@@ -45,8 +45,12 @@ void TimeDown::Operations(eng::OperationTable<TimeDown>& ops) {
     ops.Add("TimeTextUpdate", &TimeDown::TimeTextUpdate);
 }
 
-std::string TimeDown::ClockText(float m, float s) {
-    return TwoDigits(std::lround(m)) + ":" + TwoDigits(static_cast<long>(std::floor(s)));
+TimeDown::Clock TimeDown::ClockOf(float m, float s) {
+    return {static_cast<int>(std::lround(m)), static_cast<int>(std::floor(s))};
+}
+
+std::string TimeDown::ClockText(Clock clock) {
+    return TwoDigits(clock.minutes) + ":" + TwoDigits(clock.seconds);
 }
 
 bool TimeDown::IsTimedScene(const std::string& scene) {
@@ -108,7 +112,8 @@ void TimeDown::TakeAllowance(int levelId) {
 }
 
 void TimeDown::Show(float m, float s) {
-    _text->text = ClockText(m, s);
+    shown = ClockOf(m, s);
+    _text->text = ClockText(shown);
 }
 
 void TimeDown::Update() {

@@ -13,6 +13,7 @@
 //   - one TimeDown, with MinList/SecList holding an allowance per "LevelID" of the pack (10 entries;
 //     "EndLess" needs entry 0 when its track has a finish);
 //   - `_text`: the clock text, the UI Text of the object "TimeDownTXT" (taken by name when unset);
+//     what it shows is kept as numbers too (`shown`), which the checkpoints and the finish read;
 //   - `TimeDownCounter`: the warning object, inactive; its child 1 carries a UI Text;
 //   - "Canvas" child 8: the game-over dialog; under its first child, child 3 is the title Text and
 //     the first child of child 2 is the coin Text;
@@ -44,6 +45,12 @@ class TimeDown : public eng::Behaviour {
         Over,
     };
 
+    /// A clock reading as the clock text shows it: whole minutes and whole seconds.
+    struct Clock {
+        int minutes = 0;
+        int seconds = 0;
+    };
+
     /// The countdown of the current scene, set at start.
     static inline eng::Ref<TimeDown> Instance;
 
@@ -62,6 +69,7 @@ class TimeDown : public eng::Behaviour {
     bool finish = false;   ///< the car reached the finish: no more warning
     std::string sceneName; ///< the active scene, taken at start
     eng::Ref<eng::GameObject> GameOverDialog; ///< "Canvas" child 8, taken at start
+    Clock shown; ///< what `_text` shows, as numbers (negative minutes are shown as "-01")
 
     /// Seconds left below which the warning shows.
     static constexpr float kWarningSeconds = 6.0f;
@@ -72,8 +80,16 @@ class TimeDown : public eng::Behaviour {
     void TimeTextUpdate();
     State state() const;
 
-    /// The clock text: minutes at least two digits, ":", seconds rounded down, at least two digits.
-    static std::string ClockText(float minutes, float seconds);
+    /// Shows minutes:seconds on the clock (the text and `shown`).
+    void Show(float minutes, float seconds);
+
+    /// A clock reading: minutes rounded to the nearest, seconds rounded down.
+    static Clock ClockOf(float minutes, float seconds);
+    /// The clock text: minutes at least two digits, ":", seconds at least two digits.
+    static std::string ClockText(Clock clock);
+    static std::string ClockText(float minutes, float seconds) {
+        return ClockText(ClockOf(minutes, seconds));
+    }
     /// Timed scenes count down; "EndLess" counts up.
     static bool IsTimedScene(const std::string& scene);
 
@@ -84,7 +100,6 @@ class TimeDown : public eng::Behaviour {
 
   private:
     void TakeAllowance(int levelId);
-    void Show(float m, float s);
     void CountDown(float dt);
     void CountUp(float dt);
     void Warn();
