@@ -5,6 +5,7 @@
 
 #include "ads/InterstitialChoice.h"
 #include "level/LevelSounds.h"
+#include "level/LevelUi.h"
 #include "level/TimeDown.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
@@ -20,16 +21,6 @@ namespace game {
 REGISTER_COMPONENT(LevelResultScript)
 
 namespace {
-
-eng::Ref<eng::GameObject> CanvasChild(size_t index) {
-    auto canvas = eng::GameObject::Find("Canvas");
-    if (!canvas || index >= canvas->childCount()) return {};
-    return eng::Ref<eng::GameObject>(&canvas->child(index));
-}
-
-eng::Text& TextOf(eng::GameObject& o) {
-    return *o.GetComponent<eng::Text>();
-}
 
 void ReloadActiveScene() {
     eng::SceneManager::LoadScene(eng::SceneManager::GetActiveScene().name);
@@ -69,8 +60,8 @@ void LevelResultScript::Fields(eng::FieldVisitor& v) {
 
 void LevelResultScript::Start() {
     if (eng::SceneManager::GetActiveScene().name == "Garage") return;
-    LevelCompleteDialog = CanvasChild(7);
-    GameOverDialog = CanvasChild(8);
+    LevelCompleteDialog = LevelUi::Find(LevelUi::LevelCompleteDialog);
+    GameOverDialog = LevelUi::Find(LevelUi::GameOverDialog);
 }
 
 void LevelResultScript::OnTriggerEnter(eng::Collider& other) {
@@ -97,9 +88,9 @@ void LevelResultScript::LoseALife(const eng::Ref<eng::GameObject>& gameOverDialo
         return;
     }
     eng::Prefs::SetInt(livesKey, 2);
-    eng::GameObject& panel = gameOverDialog->child(0);
-    TextOf(panel.child(3)).text = title;
-    TextOf(panel.child(2).child(0)).text = std::to_string(eng::Prefs::GetInt(keys::TotalCoins));
+    LevelUi::TextAt(*gameOverDialog, LevelUi::GameOverTitle).text = title;
+    LevelUi::TextAt(*gameOverDialog, LevelUi::GameOverCoins).text =
+        std::to_string(eng::Prefs::GetInt(keys::TotalCoins));
     gameOverDialog->SetActive(true);
     eng::Time::SetTimeScale(0);
 }
@@ -147,20 +138,20 @@ void LevelResultScript::FinishLine() {
             }
         });
 
-        eng::GameObject& panel = LevelCompleteDialog->child(0);
-        TextOf(panel.child(0).child(0)).text = std::to_string(reward);
-        TextOf(panel.child(2).child(0)).text = TimeDown::ClockText(
+        eng::GameObject& dialog = *LevelCompleteDialog;
+        LevelUi::TextAt(dialog, LevelUi::RewardText).text = std::to_string(reward);
+        LevelUi::TextAt(dialog, LevelUi::BestTimeText).text = TimeDown::ClockText(
             eng::Prefs::GetFloat(best.minutes(n), 0), std::fabs(eng::Prefs::GetFloat(best.seconds(n), 0)));
-        TextOf(panel.child(1).child(0)).text = TimeDown::ClockText(run.minutes, run.seconds);
-        TextOf(panel.child(4).child(6)).text = pack->titlePrefix + std::to_string(n + 1) + " Completed";
+        LevelUi::TextAt(dialog, LevelUi::RunTimeText).text = TimeDown::ClockText(run.minutes, run.seconds);
+        LevelUi::TextAt(dialog, LevelUi::ResultTitle).text =
+            pack->titlePrefix + std::to_string(n + 1) + " Completed";
     }
     // "EndLess" pays nothing and fills no texts.
 
     LevelCompleteDialog->SetActive(true);
     if (!(scene == "EndLess" && n == 0)) {
-        eng::GameObject& panel = LevelCompleteDialog->child(0);
-        panel.child(4).SetActive(true);
-        panel.child(5).SetActive(false);
+        LevelUi::Get(*LevelCompleteDialog, LevelUi::ResultPanel).SetActive(true);
+        LevelUi::Get(*LevelCompleteDialog, LevelUi::PlainPanel).SetActive(false);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "level/LevelResultScript.h"
 #include "level/LevelSounds.h"
+#include "level/LevelUi.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "platform/store/Prefs.h"
@@ -24,12 +25,6 @@ std::string TwoDigits(long v) {
     char buf[24];
     std::snprintf(buf, sizeof buf, v < 0 ? "-%02ld" : "%02ld", v < 0 ? -v : v);
     return buf;
-}
-
-eng::Ref<eng::GameObject> CanvasChild(size_t index) {
-    auto canvas = eng::GameObject::Find("Canvas");
-    if (!canvas || index >= canvas->childCount()) return {};
-    return eng::Ref<eng::GameObject>(&canvas->child(index));
 }
 
 } // namespace
@@ -72,7 +67,7 @@ void TimeDown::Start() {
     // The driver controls start the clock after the first throttle press.
     InputSystem::onClockStart = [self = eng::Ref<TimeDown>(this)] { self->TimeTextUpdate(); };
     sceneName = eng::SceneManager::GetActiveScene().name;
-    GameOverDialog = CanvasChild(8);
+    GameOverDialog = LevelUi::Find(LevelUi::GameOverDialog);
     if (!_text)
         if (auto clock = eng::GameObject::Find("TimeDownTXT")) _text = clock->GetComponent<eng::Text>();
     minutes1 = 0;
@@ -157,9 +152,9 @@ void TimeDown::CountUp(float dt) {
 void TimeDown::Warn() {
     if (finish || minutes != 0 || seconds >= kWarningSeconds || !TimeDownCounter) return;
     TimeDownCounter->SetActive(true);
-    auto label = TimeDownCounter->child(1).GetComponent<eng::Text>();
+    eng::Text& label = LevelUi::TextAt(*TimeDownCounter, LevelUi::WarningText);
     // In the frame of time up the seconds dip below 0; the counter goes away in that frame.
-    label->text = std::to_string(static_cast<int>(std::floor(std::max(seconds, 0.0f))));
+    label.text = std::to_string(static_cast<int>(std::floor(std::max(seconds, 0.0f))));
 }
 
 void TimeDown::TimeUp() {

@@ -14,9 +14,8 @@
 //     "EndLess" needs entry 0 when its track has a finish);
 //   - `_text`: the clock text, the UI Text of the object "TimeDownTXT" (taken by name when unset);
 //     what it shows is kept as numbers too (`shown`), which the checkpoints and the finish read;
-//   - `TimeDownCounter`: the warning object, inactive; its child 1 carries a UI Text;
-//   - "Canvas" child 8: the game-over dialog; under its first child, child 3 is the title Text and
-//     the first child of child 2 is the coin Text;
+//   - `TimeDownCounter`: the warning object, inactive, with its count Text (LevelUi::WarningText);
+//   - the game-over dialog and its texts (LevelUi);
 //   - a LevelLoader (music) and the driver controls (engine sound), found by type.
 #include <string>
 #include <vector>
@@ -58,7 +57,7 @@ class TimeDown : public eng::Behaviour {
     std::vector<int> MinList;                  ///< allowance minutes, by "LevelID"
     std::vector<int> SecList;                  ///< allowance seconds (0..59), by "LevelID"
     eng::Ref<eng::Text> _text;                 ///< the clock: mm:ss
-    eng::Ref<eng::GameObject> TimeDownCounter; ///< the last-seconds warning; child 1 holds its Text
+    eng::Ref<eng::GameObject> TimeDownCounter; ///< the last-seconds warning (LevelUi::WarningCounter)
 
     // ---- run-time state ----
     float minutes = 0;     ///< time left, whole minutes (may reach -1 at time up)
@@ -68,7 +67,7 @@ class TimeDown : public eng::Behaviour {
     bool flag = false;     ///< the clock runs
     bool finish = false;   ///< the car reached the finish: no more warning
     std::string sceneName; ///< the active scene, taken at start
-    eng::Ref<eng::GameObject> GameOverDialog; ///< "Canvas" child 8, taken at start
+    eng::Ref<eng::GameObject> GameOverDialog; ///< LevelUi::GameOverDialog, taken at start
     Clock shown; ///< what `_text` shows, as numbers (negative minutes are shown as "-01")
 
     /// Seconds left below which the warning shows.
