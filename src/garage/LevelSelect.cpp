@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "ads/AdScreens.h"
 #include "ads/InterstitialChoice.h"
 #include "garage/GarageCamera.h"
 #include "garage/MainUtility.h"
@@ -65,6 +66,17 @@ std::optional<LevelSelect::Target> LevelSelect::TargetOf(int g) {
 
 void LevelSelect::Awake() {
     Instance = eng::Ref<LevelSelect>(this);
+    AdScreens::startWaitingLevel = [self = Instance] {
+        if (self) self->StartWaitingLevel();
+    };
+}
+
+void LevelSelect::StartWaitingLevel() {
+    if (!gotoLevels) return;
+    gotoLevels = false;
+    if (auto loading = eng::GameObject::Find("Loading"); loading && loading->childCount() > 0)
+        loading->child(0).SetActive(true);
+    SelectLevel();
 }
 
 void LevelSelect::Start() {
