@@ -4,9 +4,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "ads/AdScreens.h"
 #include "ads/AdSettings.h"
-#include "garage/LevelSelect.h"
-#include "garage/MainUtility.h"
 #include "platform/ads/MobileAds.h"
 #include "platform/core/Coroutine.h"
 #include "platform/core/Log.h"
@@ -29,12 +28,7 @@ void PayVideoReward(const std::string& videoFor) {
 }
 
 void StartWaitingLevel() {
-    auto levels = LevelSelect::Instance;
-    if (!levels || !levels->gotoLevels) return;
-    levels->gotoLevels = false;
-    if (auto loading = eng::GameObject::Find("Loading"); loading && loading->childCount() > 0)
-        loading->child(0).SetActive(true);
-    levels->SelectLevel();
+    if (AdScreens::startWaitingLevel) AdScreens::startWaitingLevel();
 }
 
 std::string GetHtmlFromUri(const std::string& url) {
@@ -154,7 +148,7 @@ eng::Routine CheckInternet(VideoOffer offer) {
         // the ad opens.
         VideoOfferLayout::SetMessage(dialog, "Please wait video not ready yet...");
         VideoOfferLayout::ShowPanels(dialog, false, true, false);
-        if (auto hub = MainUtility::Instance) hub->dialogName = dialog.name();
+        if (AdScreens::setDialogName) AdScreens::setDialogName(dialog.name());
         offer.OuterObject->SetActive(false);
         co_return;
     }

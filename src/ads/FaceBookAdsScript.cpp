@@ -2,9 +2,9 @@
 
 #include "ads/AdController.h"
 #include "ads/AdHelpers.h"
+#include "ads/AdScreens.h"
 #include "ads/AdSettings.h"
 #include "ads/GoogleMobileAdsDemoScript.h"
-#include "garage/MainUtility.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
@@ -91,10 +91,7 @@ void FaceBookAdsScript::LoadInterstitial() {
         auto google = GoogleMobileAdsDemoScript::Instance;
         if (eng::SceneManager::GetActiveScene().name == "Garage" && google && google->SplashCanvas)
             google->SplashCanvas->SetActive(false);
-        if (auto hub = MainUtility::Instance; hub && hub->watchAdClick) {
-            hub->watchAdClick = false;
-            adhelpers::PayVideoReward(videoFor);
-        }
+        if (AdScreens::takeWatchAdClick && AdScreens::takeWatchAdClick()) adhelpers::PayVideoReward(videoFor);
     };
     interstitialAd->LoadAd();
 }

@@ -4,9 +4,8 @@
 
 #include "ads/AdController.h"
 #include "ads/AdHelpers.h"
+#include "ads/AdScreens.h"
 #include "ads/AdSettings.h"
-#include "garage/MainUtility.h"
-#include "online/FirstSceneController.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
@@ -87,10 +86,7 @@ void GoogleMobileAdsDemoScript::RequestInterstitial() {
         RequestInterstitial();
         if (eng::SceneManager::GetActiveScene().name == "Garage" && SplashCanvas)
             SplashCanvas->SetActive(false);
-        if (auto hub = MainUtility::Instance; hub && hub->watchAdClick) {
-            hub->watchAdClick = false;
-            adhelpers::PayVideoReward(videoFor);
-        }
+        if (AdScreens::takeWatchAdClick && AdScreens::takeWatchAdClick()) adhelpers::PayVideoReward(videoFor);
     };
     adhelpers::LogAdEvents(*interstitial);
     interstitial->LoadAd(CreateAdRequest());
@@ -158,29 +154,14 @@ eng::Routine GoogleMobileAdsDemoScript::RetryNativeAd(float seconds) {
 }
 
 void GoogleMobileAdsDemoScript::Update() {
-    if (nativeLoaded && AdController::home && FirstSceneController::Instance) PutNativeAdOnWallet();
+    if (nativeLoaded && AdController::home && AdScreens::walletExists && AdScreens::walletExists())
+        PutNativeAdOnWallet();
 }
 
 void GoogleMobileAdsDemoScript::PutNativeAdOnWallet() {
     nativeLoaded = false;
-    if (!adNative) return;
-    FirstSceneController& wallet = *FirstSceneController::Instance;
-    auto icon = adNative->GetIconTexture();
-    auto choices = adNative->GetAdChoicesLogoTexture();
-    std::string headline = adNative->GetHeadlineText();
-    std::string callToAction = adNative->GetCallToActionText();
-    std::string advertiser = adNative->GetAdvertiserText();
-    wallet.adIcon->texture = icon;
-    wallet.adChoices->texture = choices;
-    wallet.adHeadline->text = headline;
-    wallet.adAdvertiser->text = advertiser;
-    wallet.adCallToAction->text = callToAction;
-    adNative->RegisterIconImageGameObject(&wallet.adIcon->gameObject());
-    adNative->RegisterAdChoicesLogoGameObject(&wallet.adChoices->gameObject());
-    adNative->RegisterHeadlineTextGameObject(&wallet.adHeadline->gameObject());
-    adNative->RegisterCallToActionGameObject(&wallet.adCallToAction->gameObject());
-    adNative->RegisterAdvertiserTextGameObject(&wallet.adAdvertiser->gameObject());
-    wallet.adNativePanel->SetActive(true);
+    if (!adNative || !AdScreens::showNativeAd) return;
+    AdScreens::showNativeAd(*adNative);
 }
 
 AdRequest GoogleMobileAdsDemoScript::CreateAdRequest() {

@@ -10,6 +10,7 @@
 
 #include "flow/LevelLoader.h"
 #include "level/Hardens.h"
+#include "level/LevelUi.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
@@ -539,7 +540,7 @@ std::string ResultLine(bool finished, const char* why) {
     if (finished) {
         if (auto loader = eng::FindObjectOfType<LevelLoader>(); loader && loader->successDialog) {
             try {
-                runTime = TextOf(&loader->successDialog->child(0).child(1).child(0));
+                runTime = LevelUi::TextAt(*loader->successDialog, LevelUi::RunTimeText).text;
             } catch (const std::exception&) {
                 // A dialog laid out differently: the driving time alone.
             }

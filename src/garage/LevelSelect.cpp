@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "ads/AdScreens.h"
 #include "ads/InterstitialChoice.h"
 #include "garage/GarageCamera.h"
 #include "garage/MainUtility.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "state/Keys.h"
+#include "state/Packs.h"
 
 namespace game {
 
@@ -56,15 +58,25 @@ void LevelSelect::Operations(eng::OperationTable<LevelSelect>& ops) {
 }
 
 std::optional<LevelSelect::Target> LevelSelect::TargetOf(int g) {
-    static const char* const kPacks[] = {"BeginnerLevels", "IntermediateLevels", "ExpertLevels",
-                                         "AdvanceLevels", "Stunt"};
-    if (g >= 0 && g < 50) return Target{kPacks[g / 10], g % 10};
+    for (const packs::Pack& pack : packs::All())
+        if (g >= pack.base && g < pack.base + packs::kLevelsPerPack) return Target{pack.scene, g - pack.base};
     if (g == kEndLessLevel) return Target{"EndLess", 0};
     return std::nullopt;
 }
 
 void LevelSelect::Awake() {
     Instance = eng::Ref<LevelSelect>(this);
+    AdScreens::startWaitingLevel = [self = Instance] {
+        if (self) self->StartWaitingLevel();
+    };
+}
+
+void LevelSelect::StartWaitingLevel() {
+    if (!gotoLevels) return;
+    gotoLevels = false;
+    if (auto loading = eng::GameObject::Find("Loading"); loading && loading->childCount() > 0)
+        loading->child(0).SetActive(true);
+    SelectLevel();
 }
 
 void LevelSelect::Start() {

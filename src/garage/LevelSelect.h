@@ -72,6 +72,9 @@ class LevelSelect : public eng::Behaviour {
     void purchaseLevel(int globalLevel);
     /// Writes the start keys of a run and begins loading `levelName` in the background.
     void SelectLevel();
+    /// When a level waits for an interstitial (gotoLevels): clears the flag, shows the first child
+    /// of "Loading" when it exists and starts the level (the ad managers call it).
+    void StartWaitingLevel();
     /// Opens the coin dialog (only a dialog named "CoinDialog"; others are ignored).
     void OpenDialog(eng::Ref<eng::GameObject> dialog);
     /// Coins the level costs.

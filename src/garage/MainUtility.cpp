@@ -5,6 +5,7 @@
 
 #include "BuildSettings.h"
 #include "ads/AdHelpers.h"
+#include "ads/AdScreens.h"
 #include "ads/AdSettings.h"
 #include "ads/FaceBookAdsScript.h"
 #include "ads/GoogleMobileAdsDemoScript.h"
@@ -121,6 +122,14 @@ void MainUtility::Operations(eng::OperationTable<MainUtility>& ops) {
 
 void MainUtility::Awake() {
     Instance = eng::Ref<MainUtility>(this);
+    AdScreens::takeWatchAdClick = [self = Instance] {
+        if (!self || !self->watchAdClick) return false;
+        self->watchAdClick = false;
+        return true;
+    };
+    AdScreens::setDialogName = [self = Instance](const std::string& name) {
+        if (self) self->dialogName = name;
+    };
 
     if (eng::Prefs::GetInt(keys::FirstRun, 0) != keys::Owned) {
         // One transaction: a first run cut short writes nothing and runs again next time.

@@ -1,11 +1,11 @@
 #include "level/LevelResultScript.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
 #include "ads/InterstitialChoice.h"
 #include "level/LevelSounds.h"
+#include "level/LevelUi.h"
 #include "level/TimeDown.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
@@ -21,33 +21,6 @@ namespace game {
 REGISTER_COMPONENT(LevelResultScript)
 
 namespace {
-
-bool ParseInt(std::string_view s, int& out) {
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && end == s.data() + s.size();
-}
-
-/// The clock's "mm:ss" as two numbers; false when it is not of that form.
-bool ParseClock(const std::string& text, int& m, int& s) {
-    const size_t colon = text.find(':');
-    if (colon == std::string::npos) return false;
-    return ParseInt(std::string_view(text).substr(0, colon), m) &&
-           ParseInt(std::string_view(text).substr(colon + 1), s);
-}
-
-eng::Ref<eng::GameObject> CanvasChild(size_t index) {
-    auto canvas = eng::GameObject::Find("Canvas");
-    if (!canvas || index >= canvas->childCount()) return {};
-    return eng::Ref<eng::GameObject>(&canvas->child(index));
-}
-
-eng::Text& TextOf(eng::GameObject& o) {
-    return *o.GetComponent<eng::Text>();
-}
 
 void ReloadActiveScene() {
     eng::SceneManager::LoadScene(eng::SceneManager::GetActiveScene().name);
@@ -87,9 +60,8 @@ void LevelResultScript::Fields(eng::FieldVisitor& v) {
 
 void LevelResultScript::Start() {
     if (eng::SceneManager::GetActiveScene().name == "Garage") return;
-    LevelCompleteDialog = CanvasChild(7);
-    GameOverDialog = CanvasChild(8);
-    if (auto clock = eng::GameObject::Find("TimeDownTXT")) timerTXT = clock->GetComponent<eng::Text>();
+    LevelCompleteDialog = LevelUi::Find(LevelUi::LevelCompleteDialog);
+    GameOverDialog = LevelUi::Find(LevelUi::GameOverDialog);
 }
 
 void LevelResultScript::OnTriggerEnter(eng::Collider& other) {
@@ -116,9 +88,9 @@ void LevelResultScript::LoseALife(const eng::Ref<eng::GameObject>& gameOverDialo
         return;
     }
     eng::Prefs::SetInt(livesKey, 2);
-    eng::GameObject& panel = gameOverDialog->child(0);
-    TextOf(panel.child(3)).text = title;
-    TextOf(panel.child(2).child(0)).text = std::to_string(eng::Prefs::GetInt(keys::TotalCoins));
+    LevelUi::TextAt(*gameOverDialog, LevelUi::GameOverTitle).text = title;
+    LevelUi::TextAt(*gameOverDialog, LevelUi::GameOverCoins).text =
+        std::to_string(eng::Prefs::GetInt(keys::TotalCoins));
     gameOverDialog->SetActive(true);
     eng::Time::SetTimeScale(0);
 }
@@ -135,10 +107,8 @@ void LevelResultScript::FinishLine() {
     const size_t level = static_cast<size_t>(n);
     const int m = countdown.MinList.at(level);
     const int s = countdown.SecList.at(level);
-    int pm = 0, ps = 0;
-    if (!timerTXT || !ParseClock(timerTXT->text, pm, ps))
-        eng::Log::Warning("LevelResultScript: the clock text is not mm:ss; the run time counts from 00:00");
-    const RunTime run = RunTimeOf(m, s, pm, ps);
+    const TimeDown::Clock left = countdown.shown; // the time left, as the clock shows it
+    const RunTime run = RunTimeOf(m, s, left.minutes, left.seconds);
 
     const std::string scene = eng::SceneManager::GetActiveScene().name;
     const packs::Pack* pack = packs::Find(scene);
@@ -168,20 +138,20 @@ void LevelResultScript::FinishLine() {
             }
         });
 
-        eng::GameObject& panel = LevelCompleteDialog->child(0);
-        TextOf(panel.child(0).child(0)).text = std::to_string(reward);
-        TextOf(panel.child(2).child(0)).text = TimeDown::ClockText(
+        eng::GameObject& dialog = *LevelCompleteDialog;
+        LevelUi::TextAt(dialog, LevelUi::RewardText).text = std::to_string(reward);
+        LevelUi::TextAt(dialog, LevelUi::BestTimeText).text = TimeDown::ClockText(
             eng::Prefs::GetFloat(best.minutes(n), 0), std::fabs(eng::Prefs::GetFloat(best.seconds(n), 0)));
-        TextOf(panel.child(1).child(0)).text = TimeDown::ClockText(run.minutes, run.seconds);
-        TextOf(panel.child(4).child(6)).text = pack->titlePrefix + std::to_string(n + 1) + " Completed";
+        LevelUi::TextAt(dialog, LevelUi::RunTimeText).text = TimeDown::ClockText(run.minutes, run.seconds);
+        LevelUi::TextAt(dialog, LevelUi::ResultTitle).text =
+            pack->titlePrefix + std::to_string(n + 1) + " Completed";
     }
     // "EndLess" pays nothing and fills no texts.
 
     LevelCompleteDialog->SetActive(true);
     if (!(scene == "EndLess" && n == 0)) {
-        eng::GameObject& panel = LevelCompleteDialog->child(0);
-        panel.child(4).SetActive(true);
-        panel.child(5).SetActive(false);
+        LevelUi::Get(*LevelCompleteDialog, LevelUi::ResultPanel).SetActive(true);
+        LevelUi::Get(*LevelCompleteDialog, LevelUi::PlainPanel).SetActive(false);
     }
 }
 

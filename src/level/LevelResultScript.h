@@ -6,11 +6,8 @@
 //
 // Sits on the car (the root tagged "Player", with its collider and Rigidbody). Expects of the level
 // scene:
-//   - "Canvas" child 7, the level-complete dialog. Under its first child: child 0's child 0 the reward
-//     Text, child 1's child 0 the run-time Text, child 2's child 0 the best-time Text, child 4 the
-//     result panel (its child 6 the title Text), child 5 the panel hidden when the result shows;
-//   - "Canvas" child 8, the game-over dialog (laid out as TimeDown says);
-//   - "TimeDownTXT", the clock Text (mm:ss), and the scene's TimeDown;
+//   - the level-complete and game-over dialogs with their texts and panels (LevelUi);
+//   - the scene's TimeDown (the allowance and the clock as it shows);
 //   - trigger volumes tagged "Finish" and "GameOver" on the track.
 // In "Garage" (the car on show) nothing is taken and nothing happens.
 #include <string>
@@ -18,10 +15,6 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/TypeRegistry.h"
-
-namespace eng {
-class Text;
-}
 
 namespace game {
 
@@ -42,9 +35,8 @@ class LevelResultScript : public eng::Behaviour {
     std::vector<int> LevelScores = DefaultLevelScores(); ///< coins paid for finishing global level g
 
     // ---- taken at start ----
-    eng::Ref<eng::GameObject> LevelCompleteDialog; ///< "Canvas" child 7
-    eng::Ref<eng::GameObject> GameOverDialog;      ///< "Canvas" child 8
-    eng::Ref<eng::Text> timerTXT;                  ///< the clock, "TimeDownTXT"
+    eng::Ref<eng::GameObject> LevelCompleteDialog; ///< LevelUi::LevelCompleteDialog
+    eng::Ref<eng::GameObject> GameOverDialog;      ///< LevelUi::GameOverDialog
 
     void Fields(eng::FieldVisitor& v) override;
     void Start() override;

@@ -2,6 +2,7 @@
 
 #include "ads/InterstitialChoice.h"
 #include "garage/UpgradeSystem.h"
+#include "level/LevelUi.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
@@ -17,8 +18,6 @@ REGISTER_COMPONENT(Success)
 namespace {
 
 constexpr int kLastLevelOfPack = packs::kLevelsPerPack - 1;
-constexpr size_t kLevelCompleteChild = 7;
-constexpr size_t kUpgradeNoticeChild = 10;
 
 void SetLevelID(int id) {
     eng::Prefs::SetInt(keys::LevelID, id);
@@ -110,11 +109,10 @@ void Success::Continue() {
     if (next.needUpgrade) eng::Prefs::SetInt(keys::needUpgrade, *next.needUpgrade);
     if (!next.scene.empty()) SetLevelID(next.levelId);
     if (next.stuntNotice) {
-        auto canvas = eng::GameObject::Find("Canvas");
-        canvas->child(kLevelCompleteChild).SetActive(false);
-        eng::GameObject& notice = canvas->child(kUpgradeNoticeChild);
+        LevelUi::Get(LevelUi::LevelCompleteDialog).SetActive(false);
+        eng::GameObject& notice = LevelUi::Get(LevelUi::UpgradeNotice);
         notice.SetActive(true);
-        notice.child(0).child(2).GetComponent<eng::Text>()->text =
+        LevelUi::TextAt(notice, LevelUi::UpgradeNoticeText).text =
             "Fully Upgrade your car to start with Stunt";
     }
 

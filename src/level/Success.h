@@ -3,9 +3,8 @@
 // Intermediate, Expert, Advance, Stunt, EndLess), Retry the level afresh, Exit to the garage
 // (optionally straight into the upgrade menu).
 //
-// Expects of the level scene: "Canvas" child 7, the level-complete dialog, and child 10, the upgrade
-// notice (inactive), whose first child's child 2 is its message Text; `LoadingTXT`, a Text; the
-// scene names of the packs in the build list.
+// Expects of the level scene: the level-complete dialog and the upgrade notice (inactive) with its
+// message (LevelUi); `LoadingTXT`, a Text; the scene names of the packs in the build list.
 #include <optional>
 #include <string>
 

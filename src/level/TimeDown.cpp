@@ -6,6 +6,7 @@
 
 #include "level/LevelResultScript.h"
 #include "level/LevelSounds.h"
+#include "level/LevelUi.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "platform/store/Prefs.h"
@@ -26,12 +27,6 @@ std::string TwoDigits(long v) {
     return buf;
 }
 
-eng::Ref<eng::GameObject> CanvasChild(size_t index) {
-    auto canvas = eng::GameObject::Find("Canvas");
-    if (!canvas || index >= canvas->childCount()) return {};
-    return eng::Ref<eng::GameObject>(&canvas->child(index));
-}
-
 } // namespace
 
 void TimeDown::Fields(eng::FieldVisitor& v) {
@@ -45,8 +40,12 @@ void TimeDown::Operations(eng::OperationTable<TimeDown>& ops) {
     ops.Add("TimeTextUpdate", &TimeDown::TimeTextUpdate);
 }
 
-std::string TimeDown::ClockText(float m, float s) {
-    return TwoDigits(std::lround(m)) + ":" + TwoDigits(static_cast<long>(std::floor(s)));
+TimeDown::Clock TimeDown::ClockOf(float m, float s) {
+    return {static_cast<int>(std::lround(m)), static_cast<int>(std::floor(s))};
+}
+
+std::string TimeDown::ClockText(Clock clock) {
+    return TwoDigits(clock.minutes) + ":" + TwoDigits(clock.seconds);
 }
 
 bool TimeDown::IsTimedScene(const std::string& scene) {
@@ -68,7 +67,7 @@ void TimeDown::Start() {
     // The driver controls start the clock after the first throttle press.
     InputSystem::onClockStart = [self = eng::Ref<TimeDown>(this)] { self->TimeTextUpdate(); };
     sceneName = eng::SceneManager::GetActiveScene().name;
-    GameOverDialog = CanvasChild(8);
+    GameOverDialog = LevelUi::Find(LevelUi::GameOverDialog);
     if (!_text)
         if (auto clock = eng::GameObject::Find("TimeDownTXT")) _text = clock->GetComponent<eng::Text>();
     minutes1 = 0;
@@ -108,7 +107,8 @@ void TimeDown::TakeAllowance(int levelId) {
 }
 
 void TimeDown::Show(float m, float s) {
-    _text->text = ClockText(m, s);
+    shown = ClockOf(m, s);
+    _text->text = ClockText(shown);
 }
 
 void TimeDown::Update() {
@@ -152,9 +152,9 @@ void TimeDown::CountUp(float dt) {
 void TimeDown::Warn() {
     if (finish || minutes != 0 || seconds >= kWarningSeconds || !TimeDownCounter) return;
     TimeDownCounter->SetActive(true);
-    auto label = TimeDownCounter->child(1).GetComponent<eng::Text>();
+    eng::Text& label = LevelUi::TextAt(*TimeDownCounter, LevelUi::WarningText);
     // In the frame of time up the seconds dip below 0; the counter goes away in that frame.
-    label->text = std::to_string(static_cast<int>(std::floor(std::max(seconds, 0.0f))));
+    label.text = std::to_string(static_cast<int>(std::floor(std::max(seconds, 0.0f))));
 }
 
 void TimeDown::TimeUp() {

@@ -13,9 +13,9 @@
 //   - one TimeDown, with MinList/SecList holding an allowance per "LevelID" of the pack (10 entries;
 //     "EndLess" needs entry 0 when its track has a finish);
 //   - `_text`: the clock text, the UI Text of the object "TimeDownTXT" (taken by name when unset);
-//   - `TimeDownCounter`: the warning object, inactive; its child 1 carries a UI Text;
-//   - "Canvas" child 8: the game-over dialog; under its first child, child 3 is the title Text and
-//     the first child of child 2 is the coin Text;
+//     what it shows is kept as numbers too (`shown`), which the checkpoints and the finish read;
+//   - `TimeDownCounter`: the warning object, inactive, with its count Text (LevelUi::WarningText);
+//   - the game-over dialog and its texts (LevelUi);
 //   - a LevelLoader (music) and the driver controls (engine sound), found by type.
 #include <string>
 #include <vector>
@@ -44,6 +44,12 @@ class TimeDown : public eng::Behaviour {
         Over,
     };
 
+    /// A clock reading as the clock text shows it: whole minutes and whole seconds.
+    struct Clock {
+        int minutes = 0;
+        int seconds = 0;
+    };
+
     /// The countdown of the current scene, set at start.
     static inline eng::Ref<TimeDown> Instance;
 
@@ -51,7 +57,7 @@ class TimeDown : public eng::Behaviour {
     std::vector<int> MinList;                  ///< allowance minutes, by "LevelID"
     std::vector<int> SecList;                  ///< allowance seconds (0..59), by "LevelID"
     eng::Ref<eng::Text> _text;                 ///< the clock: mm:ss
-    eng::Ref<eng::GameObject> TimeDownCounter; ///< the last-seconds warning; child 1 holds its Text
+    eng::Ref<eng::GameObject> TimeDownCounter; ///< the last-seconds warning (LevelUi::WarningCounter)
 
     // ---- run-time state ----
     float minutes = 0;     ///< time left, whole minutes (may reach -1 at time up)
@@ -61,7 +67,8 @@ class TimeDown : public eng::Behaviour {
     bool flag = false;     ///< the clock runs
     bool finish = false;   ///< the car reached the finish: no more warning
     std::string sceneName; ///< the active scene, taken at start
-    eng::Ref<eng::GameObject> GameOverDialog; ///< "Canvas" child 8, taken at start
+    eng::Ref<eng::GameObject> GameOverDialog; ///< LevelUi::GameOverDialog, taken at start
+    Clock shown; ///< what `_text` shows, as numbers (negative minutes are shown as "-01")
 
     /// Seconds left below which the warning shows.
     static constexpr float kWarningSeconds = 6.0f;
@@ -72,8 +79,16 @@ class TimeDown : public eng::Behaviour {
     void TimeTextUpdate();
     State state() const;
 
-    /// The clock text: minutes at least two digits, ":", seconds rounded down, at least two digits.
-    static std::string ClockText(float minutes, float seconds);
+    /// Shows minutes:seconds on the clock (the text and `shown`).
+    void Show(float minutes, float seconds);
+
+    /// A clock reading: minutes rounded to the nearest, seconds rounded down.
+    static Clock ClockOf(float minutes, float seconds);
+    /// The clock text: minutes at least two digits, ":", seconds at least two digits.
+    static std::string ClockText(Clock clock);
+    static std::string ClockText(float minutes, float seconds) {
+        return ClockText(ClockOf(minutes, seconds));
+    }
     /// Timed scenes count down; "EndLess" counts up.
     static bool IsTimedScene(const std::string& scene);
 
@@ -84,7 +99,6 @@ class TimeDown : public eng::Behaviour {
 
   private:
     void TakeAllowance(int levelId);
-    void Show(float m, float s);
     void CountDown(float dt);
     void CountUp(float dt);
     void Warn();

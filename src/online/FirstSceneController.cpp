@@ -7,10 +7,12 @@
 #include <random>
 
 #include "ads/AdController.h"
+#include "ads/AdScreens.h"
 #include "online/GlobalVariable.h"
 #include "online/OnlineSettings.h"
 #include "online/RewardAnswers.h"
 #include "online/ServerData.h"
+#include "platform/ads/MobileAds.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
@@ -94,8 +96,26 @@ std::optional<Pending> ReadPending() {
 
 } // namespace
 
+void FirstSceneController::ShowNativeAd(eng::mobileads::UnifiedNativeAd& ad) {
+    adIcon->texture = ad.GetIconTexture();
+    adChoices->texture = ad.GetAdChoicesLogoTexture();
+    adHeadline->text = ad.GetHeadlineText();
+    adAdvertiser->text = ad.GetAdvertiserText();
+    adCallToAction->text = ad.GetCallToActionText();
+    ad.RegisterIconImageGameObject(&adIcon->gameObject());
+    ad.RegisterAdChoicesLogoGameObject(&adChoices->gameObject());
+    ad.RegisterHeadlineTextGameObject(&adHeadline->gameObject());
+    ad.RegisterCallToActionGameObject(&adCallToAction->gameObject());
+    ad.RegisterAdvertiserTextGameObject(&adAdvertiser->gameObject());
+    adNativePanel->SetActive(true);
+}
+
 void FirstSceneController::OnEnable() {
     Instance = eng::Ref<FirstSceneController>(this);
+    AdScreens::walletExists = [self = Instance] { return static_cast<bool>(self); };
+    AdScreens::showNativeAd = [self = Instance](eng::mobileads::UnifiedNativeAd& ad) {
+        self->ShowNativeAd(ad);
+    };
     // From now until a level starts, an arriving native ad goes onto this screen.
     AdController::home = true;
     m_sending = false;

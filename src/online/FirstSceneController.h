@@ -20,6 +20,10 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
 
+namespace eng::mobileads {
+class UnifiedNativeAd;
+}
+
 namespace game {
 
 class FirstSceneController : public eng::Behaviour {
@@ -88,6 +92,8 @@ class FirstSceneController : public eng::Behaviour {
     }
     /// The screen starts each time it is opened: rates fetched again, the list rebuilt from the store.
     void OnEnable() override;
+    /// Puts a native ad on the ad panel and registers the panel's views with it.
+    void ShowNativeAd(eng::mobileads::UnifiedNativeAd& ad);
     void Update() override;
 
     void OpenPayPal_Drawer();

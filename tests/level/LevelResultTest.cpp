@@ -2,6 +2,7 @@
 // dialogs a player sees, and the lives a fall costs.
 #include "level/LevelMenusFixture.h"
 
+#include "level/LevelUi.h"
 #include "platform/physics/Rigidbody.h"
 
 using namespace eng;
@@ -180,4 +181,25 @@ TEST_F(LevelResultTest, FallingCarMeetsTheGameOverZone) {
         Frames(1);
     EXPECT_FALSE(countdown) << "the fall reloaded the level";
     EXPECT_EQ(Lives(), 1);
+}
+
+TEST_F(LevelResultTest, ADialogLaidOutDifferentlyStopsTheFinishWithTheMissingSlotNamed) {
+    EnterLevel("BeginnerLevels", 0);
+    Destroy(game::LevelUi::Get(game::LevelUi::ResultTitle));
+    Frames(1);
+    try {
+        game::LevelUi::Get(game::LevelUi::ResultTitle);
+        ADD_FAILURE() << "no error";
+    } catch (const IndexOutOfRange& e) {
+        EXPECT_STREQ(e.what(), "the level UI has no level-complete title at \"Canvas\" child 7, then 0/4/6: "
+                               "'Canvas/LevelCompleteDialog/Panel/ResultPanel' has 6 children");
+    }
+    EXPECT_FALSE(game::LevelUi::Find(game::LevelUi::ResultTitle));
+    EXPECT_TRUE(game::LevelUi::Find(game::LevelUi::ResultPanel));
+
+    StartClock();
+    Frames(30);
+    EXPECT_THROW(DriveInto("FinishLine"), IndexOutOfRange) << "the finish stops there";
+    EXPECT_FALSE(Complete().activeSelf());
+    Time::SetTimeScale(1);
 }

@@ -4,6 +4,7 @@
 
 #include "level/ResetCar.h"
 #include "level/SavePoint.h"
+#include "level/TimeDown.h"
 #include "level/VehicleLoader.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Text.h"
@@ -26,9 +27,9 @@ class VehicleSpawnTest : public testing_track::TrackTest {
         Frames(1);
     }
     GameObject& Gate(int i) { return Obj("Checkpoints").child(static_cast<size_t>(i)); }
-    /// Drives the car into gate `i` while the clock shows `clock`.
-    void Pass(int i, const std::string& clock) {
-        Obj("Canvas/TimeDownTXT").GetComponent<Text>()->text = clock;
+    /// Drives the car into gate `i` while the clock shows `minutes`:`seconds`.
+    void Pass(int i, int minutes, int seconds) {
+        game::TimeDown::Instance->Show(static_cast<float>(minutes), static_cast<float>(seconds));
         Car().transform().SetPosition(Gate(i).transform().position());
         Frames(2);
     }
@@ -99,18 +100,18 @@ TEST_F(VehicleSpawnTest, StuntCheckpointsStoreTheClockAndResumeAfterAReload) {
     Prefs::SetInt("CheckPointNo", 0);
     LoadLevel("Stunt");
     LogCapture log;
-    Pass(1, "01:20");
+    Pass(1, 1, 20);
     EXPECT_EQ(Prefs::GetInt("CheckPointNo"), 1);
     EXPECT_EQ(Prefs::GetInt("GameOverMinute"), 1);
     EXPECT_EQ(Prefs::GetInt("GameOverSecond"), 20);
     EXPECT_FALSE(Gate(1).activeSelf());
-    Pass(2, "00:58");
-    Pass(3, "00:34");
+    Pass(2, 0, 58);
+    Pass(3, 0, 34);
     EXPECT_EQ(Prefs::GetInt("CheckPointNo"), 3);
     EXPECT_EQ(Prefs::GetInt("GameOverMinute"), 0);
     EXPECT_EQ(Prefs::GetInt("GameOverSecond"), 34);
     EXPECT_TRUE(log.Contains("Time3333--------0 34"));
-    Pass(1, "00:30"); // a passed gate stays out until the scene is loaded again
+    Pass(1, 0, 30); // a passed gate stays out until the scene is loaded again
     EXPECT_EQ(Prefs::GetInt("CheckPointNo"), 3);
 
     // Time up with a life left: the reload resumes at the third gate; the earlier gates count again.
@@ -118,13 +119,13 @@ TEST_F(VehicleSpawnTest, StuntCheckpointsStoreTheClockAndResumeAfterAReload) {
     ExpectNear(Car().transform().position(), Gate(3).transform().position(), 1e-3f);
     EXPECT_FALSE(Gate(3).activeSelf());
     EXPECT_TRUE(Gate(1).activeSelf());
-    Pass(1, "00:20");
+    Pass(1, 0, 20);
     EXPECT_EQ(Prefs::GetInt("CheckPointNo"), 4);
 }
 
 TEST_F(VehicleSpawnTest, TimedLevelCountsSavePointsButAlwaysStartsAtTheLoader) {
     LoadLevel("BeginnerLevels");
-    Pass(2, "00:45");
+    Pass(2, 0, 45);
     EXPECT_EQ(Prefs::GetInt("CheckPointNo"), 1);
     EXPECT_EQ(Prefs::GetInt("GameOverSecond"), 45);
     LoadLevel("BeginnerLevels");
@@ -138,7 +139,7 @@ TEST_F(VehicleSpawnTest, EndLessSavePointsPayTheirRewardAndCarryOnAfterAReload) 
     EXPECT_FALSE(anim.enabled());
     const char* shown[] = {"+0", "+500", "+1000"};
     for (int i = 1; i <= 3; ++i) {
-        Pass(i, "02:1" + std::to_string(i));
+        Pass(i, 2, 10 + i);
         EXPECT_EQ(Popup().text, shown[i - 1]);
     }
     EXPECT_TRUE(anim.enabled());
@@ -150,7 +151,7 @@ TEST_F(VehicleSpawnTest, EndLessSavePointsPayTheirRewardAndCarryOnAfterAReload) 
 
     LoadLevel("EndLess");
     ExpectNear(Car().transform().position(), Gate(3).transform().position(), 1e-3f);
-    Pass(1, "02:40"); // a save point behind the restart pays on from the stored number
+    Pass(1, 2, 40); // a save point behind the restart pays on from the stored number
     EXPECT_EQ(Popup().text, "+1500");
     EXPECT_EQ(Prefs::GetInt("TotalCoins"), 100 + 3000);
 }
@@ -159,7 +160,7 @@ TEST_F(VehicleSpawnTest, EndLessSavePointBeyondTheRewardListCountsWithoutPaying)
     LoadLevel("EndLess", "", "[0, 500]");
     LogCapture log;
     for (int i = 1; i <= 3; ++i)
-        Pass(i, "01:0" + std::to_string(i));
+        Pass(i, 1, i);
     EXPECT_EQ(Prefs::GetInt("TotalCoins"), 500);
     EXPECT_EQ(Prefs::GetInt("EndLess_CheckPointNo"), 3);
     EXPECT_EQ(Popup().text, "+500");
@@ -167,7 +168,7 @@ TEST_F(VehicleSpawnTest, EndLessSavePointBeyondTheRewardListCountsWithoutPaying)
     EXPECT_FALSE(log.Contains("Exception"));
 }
 
-TEST_F(VehicleSpawnTest, SavePointIgnoresOtherObjectsAndRefusesAClockThatIsNotMinutesAndSeconds) {
+TEST_F(VehicleSpawnTest, SavePointIgnoresOtherObjectsAndStoresTheClockAsShown) {
     LoadLevel("Stunt", R"({"name": "Crate", "transform": {"position": [30, 0, 0]}, "components": [
         {"type": "Rigidbody", "useGravity": false}, {"type": "BoxCollider"}]})");
     Obj("Crate").transform().SetPosition(Gate(1).transform().position());
@@ -175,29 +176,36 @@ TEST_F(VehicleSpawnTest, SavePointIgnoresOtherObjectsAndRefusesAClockThatIsNotMi
     EXPECT_EQ(Prefs::GetInt("CheckPointNo"), 0);
     EXPECT_TRUE(Gate(1).activeSelf());
 
+    // The stored numbers are the clock's own, as its text shows them: seconds rounded down, and the
+    // minute the countdown may reach in the frame of time up.
+    struct Clock {
+        float minutes, seconds;
+        const char* text;
+        int m, s;
+    } clocks[] = {{1, 30.9f, "01:30", 1, 30}, {0, 0.4f, "00:00", 0, 0}, {-1, 59, "-01:59", -1, 59}};
+    for (const Clock& c : clocks) {
+        game::TimeDown& countdown = *game::TimeDown::Instance;
+        countdown.Show(c.minutes, c.seconds);
+        EXPECT_EQ(Obj("Canvas/TimeDownTXT").GetComponent<Text>()->text, c.text);
+        Car().transform().SetPosition(Gate(2).transform().position());
+        Frames(2);
+        EXPECT_EQ(Prefs::GetInt("GameOverMinute", -9), c.m) << c.text;
+        EXPECT_EQ(Prefs::GetInt("GameOverSecond", -9), c.s) << c.text;
+        Prefs::SetInt("CheckPointNo", 0);
+        LoadLevel("Stunt"); // the gate counts again
+    }
+
+    // Without a countdown a pass stores nothing and the gate stays.
+    Destroy(Obj("TimeDown"));
+    Frames(1);
+    Prefs::SetInt("GameOverMinute", 7);
     LogCapture log;
-    Pass(2, "1:3x");
+    Car().transform().SetPosition(Gate(2).transform().position());
+    Frames(2);
     EXPECT_TRUE(log.Contains("Exception in SavePoint.OnTriggerEnter"));
     EXPECT_EQ(Prefs::GetInt("CheckPointNo"), 0);
-    EXPECT_EQ(Prefs::GetInt("GameOverMinute", -1), -1);
-
-    struct Clock {
-        const char* text;
-        bool ok;
-        int m, s;
-    } clocks[] = {{"01:30", true, 1, 30}, {"00:00", true, 0, 0}, {"12:05", true, 12, 5},
-                  {"", false, 0, 0},      {"0130", false, 0, 0}, {":30", false, 0, 0},
-                  {"01:", false, 0, 0},   {"a1:30", false, 0, 0}};
-    for (const Clock& c : clocks) {
-        int m = -1, s = -1;
-        if (c.ok) {
-            game::SavePoint::ParseClock(c.text, m, s);
-            EXPECT_EQ(m, c.m) << c.text;
-            EXPECT_EQ(s, c.s) << c.text;
-        } else {
-            EXPECT_THROW(game::SavePoint::ParseClock(c.text, m, s), std::invalid_argument) << c.text;
-        }
-    }
+    EXPECT_EQ(Prefs::GetInt("GameOverMinute"), 7);
+    EXPECT_TRUE(Gate(2).activeSelf());
 }
 
 TEST_F(VehicleSpawnTest, ResetVolumeLiftsAndStraightensTheCarWhateverEntersIt) {

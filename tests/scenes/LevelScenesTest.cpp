@@ -8,6 +8,7 @@
 #include "autopilot/Autopilot.h"
 #include "flow/LevelLoader.h"
 #include "garage/UpgradeSystem.h"
+#include "level/LevelUi.h"
 #include "level/Road.h"
 #include "level/SavePoint.h"
 #include "level/TimeDown.h"
@@ -78,27 +79,30 @@ TEST_F(LevelScenesTest, EveryLevelLoadsWithTheSharedLayoutAndTheCarOnItsPad) {
             Enter(c.scene, n);
             EXPECT_TRUE(Faults().empty()) << Faults().front();
 
-            eng::GameObject& canvas = Obj("Canvas");
-            ASSERT_GE(canvas.childCount(), 11u);
-            eng::GameObject& complete = canvas.child(7);
-            eng::GameObject& over = canvas.child(8);
-            eng::GameObject& notice = canvas.child(10);
+            // Every named slot of the level UI is where the game looks for it.
+            for (const game::LevelUi::Slot* slot : game::LevelUi::All())
+                EXPECT_NO_THROW(game::LevelUi::Get(*slot)) << slot->name;
+            eng::GameObject& complete = game::LevelUi::Get(game::LevelUi::LevelCompleteDialog);
+            eng::GameObject& over = game::LevelUi::Get(game::LevelUi::GameOverDialog);
+            eng::GameObject& notice = game::LevelUi::Get(game::LevelUi::UpgradeNotice);
             EXPECT_EQ(complete.name(), "LevelCompleteDialog");
             EXPECT_EQ(over.name(), "GameOverDialog");
             EXPECT_EQ(notice.name(), "UpgradeNotice");
             EXPECT_FALSE(complete.activeSelf());
             EXPECT_FALSE(over.activeSelf());
             EXPECT_FALSE(notice.activeSelf());
-            // The texts the level result, the countdown and the result buttons find by position.
-            eng::GameObject& panel = complete.child(0);
-            for (size_t row : {0u, 1u, 2u})
-                EXPECT_TRUE(panel.child(row).child(0).GetComponent<eng::Text>()) << "row " << row;
-            EXPECT_TRUE(panel.child(4).child(6).GetComponent<eng::Text>());
-            EXPECT_FALSE(panel.child(4).activeSelf());
-            EXPECT_TRUE(panel.child(5).activeSelf());
-            EXPECT_TRUE(over.child(0).child(3).GetComponent<eng::Text>());
-            EXPECT_TRUE(over.child(0).child(2).child(0).GetComponent<eng::Text>());
-            EXPECT_TRUE(notice.child(0).child(2).GetComponent<eng::Text>());
+            // The texts the level result, the countdown and the result buttons fill.
+            using UI = game::LevelUi;
+            for (const UI::Slot* text :
+                 {&UI::RewardText, &UI::RunTimeText, &UI::BestTimeText, &UI::ResultTitle})
+                EXPECT_NO_THROW(UI::TextAt(complete, *text)) << text->name;
+            EXPECT_FALSE(UI::Get(complete, UI::ResultPanel).activeSelf());
+            EXPECT_TRUE(UI::Get(complete, UI::PlainPanel).activeSelf());
+            EXPECT_NO_THROW(UI::TextAt(over, UI::GameOverTitle));
+            EXPECT_NO_THROW(UI::TextAt(over, UI::GameOverCoins));
+            EXPECT_NO_THROW(UI::TextAt(notice, UI::UpgradeNoticeText));
+            EXPECT_NO_THROW(UI::TextAt(UI::Get(UI::WarningCounter), UI::WarningText));
+            EXPECT_EQ(UI::Get(UI::WarningCounter).name(), "TimeDownCounter");
             auto loader = eng::FindObjectOfType<game::LevelLoader>();
             ASSERT_TRUE(loader);
             eng::GameObject& loading = *loader->LoadingCanvas;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/StoreFixture.h"
+#include "garage/ControllSelection.h"
 #include "level/TimeDown.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/input/Input.h"
@@ -14,7 +15,6 @@
 #include "platform/ui/UiEvent.h"
 #include "state/Keys.h"
 #include "ui/UiFixture.h"
-#include "vehicle/ControllSelection.h"
 #include "vehicle/InputSystem.h"
 #include "vehicle/SteeringWheel.h"
 #include "vehicle/VehicleController2017.h"

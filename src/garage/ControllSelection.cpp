@@ -1,4 +1,4 @@
-#include "vehicle/ControllSelection.h"
+#include "garage/ControllSelection.h"
 
 #include <string>
 
