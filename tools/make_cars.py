@@ -60,6 +60,7 @@ SPOILER_STYLES = 4
 # Wheel colliders: the suspension and where the body rides on them (root frame).
 WHEEL_Y = -0.10
 SUSPENSION = 0.25
+SIDE_GRIP_PEAK = 0.2  # rad of sideways slip where the tyre grips most; beyond it the tyre slides
 
 
 def materials(g, car):
@@ -662,11 +663,15 @@ def build(index, c):
                                   "targetPosition": 0.5},
              "forwardFriction": {"extremumSlip": 0.4, "extremumValue": 1.0, "asymptoteSlip": 0.8,
                                  "asymptoteValue": 0.6, "stiffness": friction},
-             "sidewaysFriction": {"extremumSlip": 0.2, "extremumValue": 1.0, "asymptoteSlip": 0.5,
+             "sidewaysFriction": {"extremumSlip": SIDE_GRIP_PEAK, "extremumValue": 1.0, "asymptoteSlip": 0.5,
                                   "asymptoteValue": 0.75, "stiffness": friction}}],
             children=[obj("Skid", position=(0, -(SUSPENSION * 0.55 + c["r"]) + 0.02, 0), components=[
                 {"type": "SkidMarks", "CorrespondingCollider": {"ref": refs["wc" + name]},
                  "skidMarkPrefab": "prefabs/SkidMark.json", "roadFX": "prefabs/RoadDust.json",
+                 # A slide from the sideways grip's peak (the wheel's extremumSlip) until the tyre grips
+                 # well again: the component's 0.07 / 0.01 leave marks, dust and the screech on a
+                 # fifth of a straight drive.
+                 "onSlip": SIDE_GRIP_PEAK, "offSlip": 0.05,
                  "skidSound": {"ref": nid("skidsnd" + name)}},
                 {"type": "AudioSource", "id": refs["skidsnd" + name], "clip": "sounds/tyre_screech.wav",
                  "loop": True, "playOnAwake": False, "volume": 0.35}])]))
