@@ -21,9 +21,10 @@ NEON = [(0.15, 0.75, 1.0), (1.0, 0.1, 0.1), (0.1, 1.0, 0.3), (1.0, 0.2, 0.9), (1
 NEON_PRICE = [0, 600, 600, 800, 800, 1000, 1000, 1500]
 
 UPGRADE_LINES = [("ENGINE", "Engine"), ("TOP SPEED", "Speed"), ("BRAKES", "Brake")]
-ENGINE_PRICE = [400 + 300 * i for i in range(10)]
-SPEED_PRICE = [500 + 350 * i for i in range(10)]
-BRAKE_PRICE = [300 + 250 * i for i in range(10)]
+# Coins for each upgrade step, by the level before it (UpgradeSystem on the garage's hub).
+ENGINE_PRICE = [500 * (i + 1) for i in range(10)]
+SPEED_PRICE = [500 * (i + 1) for i in range(10)]
+BRAKE_PRICE = [400 * (i + 1) for i in range(10)]
 
 
 def _tile(ui, g, name, caption, color, price, calls, pos, shop_refs, kind):
