@@ -264,6 +264,94 @@ def wallet(x, y):
     return W
 
 
+GREY = (0.55, 0.55, 0.58, 1)  # the part around the one for sale, darker than the part itself
+
+
+def spokes(x, y, n, half_width, twist=0.0):
+    """Inside one of `n` straight spokes from the hub (turned by `twist` radians per unit of radius)."""
+    r = math.hypot(x, y)
+    a = math.atan2(y, x) - twist * r
+    k = round(a * n / (2 * math.pi))
+    return r * abs(math.sin(a - k * 2 * math.pi / n)) < half_width and math.cos(a - k * 2 * math.pi / n) > 0
+
+
+def rim_icon(style):
+    """A wheel face on: the tyre (grey), the rim's lip and its hub, and the style's centre."""
+    def f(x, y):
+        r = math.hypot(x, y)
+        if r > 0.98:
+            return None
+        if r > 0.8:
+            return GREY
+        if r > 0.68 or 0.07 < r < 0.18:
+            return W
+        if r <= 0.07:
+            return None
+        if style == 0:  # star: five broad spokes
+            on = spokes(x, y, 5, 0.1)
+        elif style == 1:  # ten thin spokes
+            on = spokes(x, y, 10, 0.045)
+        elif style == 2:  # dish: solid, five round holes
+            on = all(math.hypot(x - 0.43 * math.cos(k * 1.2566), y - 0.43 * math.sin(k * 1.2566)) > 0.12
+                     for k in range(5))
+        elif style == 3:  # split: five pairs
+            on = any(spokes(x * math.cos(d) - y * math.sin(d), x * math.sin(d) + y * math.cos(d), 5, 0.04)
+                     for d in (-0.14, 0.14))
+        elif style == 4:  # turbine: curved blades
+            on = spokes(x, y, 12, 0.05, twist=1.6)
+        else:  # mesh: a fine lattice
+            u, v = (x + y) / 0.19, (x - y) / 0.19
+            on = abs(u - round(u)) < 0.16 or abs(v - round(v)) < 0.16
+        return W if on else None
+    return f
+
+
+def spoiler_icon(style):
+    """The back of a car from the side (grey) with the spoiler for sale (white)."""
+    def f(x, y):
+        part = False
+        if style == 0:  # lip: a small wedge on the boot's edge
+            part = in_triangle(x, y, (0.35, -0.05), (0.85, -0.05), (0.85, 0.08))
+        elif style == 1:  # GT wing on two short posts
+            part = rounded_box(x - 0.55, y - 0.22, 0.32, 0.05, 0.04) < 0 or (abs(x - 0.55) < 0.03 and -0.05 < y < 0.2)
+        elif style == 2:  # race wing: tall posts, a broad plane, end plates
+            part = rounded_box(x - 0.55, y - 0.4, 0.38, 0.06, 0.04) < 0 or \
+                (abs(x - 0.55) < 0.03 and -0.05 < y < 0.36) or (abs(x - 0.94) < 0.03 and 0.28 < y < 0.52)
+        else:  # roof: a blade over the rear window
+            part = rounded_box(x + 0.05, y - 0.47, 0.3, 0.04, 0.03) < 0
+        if part:
+            return W
+        body = rounded_box(x, y + 0.3, 0.95, 0.25, 0.12) < 0
+        cabin = in_triangle(x, y, (-0.75, -0.05), (0.3, -0.05), (0.2, 0.42)) or \
+            in_triangle(x, y, (-0.75, -0.05), (0.2, 0.42), (-0.45, 0.42))
+        if body or cabin:
+            return GREY
+        return None
+    return f
+
+
+def mirror_icon(style):
+    """A door mirror head on its arm (white) on a strip of door (grey)."""
+    def f(x, y):
+        if style == 0:  # classic: a rounded box
+            head = rounded_box(x - 0.1, y - 0.15, 0.55, 0.34, 0.14) < 0
+        elif style == 1:  # aero: a long drop
+            head = ((x - 0.1) / 0.62) ** 2 + ((y - 0.15) / 0.26) ** 2 < 1 and not (x > 0.45 and y < 0.05)
+        else:  # carbon: angular, with a weave
+            head = in_triangle(x, y, (-0.5, -0.2), (0.7, -0.1), (0.6, 0.5)) or \
+                in_triangle(x, y, (-0.5, -0.2), (0.6, 0.5), (-0.45, 0.45))
+            if head and (math.floor((x + y) * 6) + math.floor((x - y) * 6)) % 2 == 0:
+                return (0.8, 0.8, 0.8, 1)
+        if head:
+            return W
+        if abs(y + 0.35) < 0.08 and -0.55 < x < -0.1:
+            return W  # the arm
+        if -0.95 < x < -0.5 and -0.9 < y < 0.7:
+            return GREY  # the door
+        return None
+    return f
+
+
 def control_picture(kind):
     """The five control layouts as small screen diagrams (wheel or arrows left/right, tilt)."""
     def f(x, y):
@@ -340,6 +428,12 @@ def main(root):
         render(os.path.join(out, name), 96, 96, fn)
     for k in range(5):
         render(os.path.join(out, "control%d.png" % k), 160, 96, control_picture(k))
+    for k in range(6):
+        render(os.path.join(out, "rim%d.png" % k), 96, 96, rim_icon(k))
+    for k in range(4):
+        render(os.path.join(out, "spoiler%d.png" % k), 128, 96, spoiler_icon(k))
+    for k in range(3):
+        render(os.path.join(out, "mirror%d.png" % k), 96, 96, mirror_icon(k))
     render(os.path.join(out, "level_open.png"), 150, 150, level_tile(False))
     render(os.path.join(out, "level_locked.png"), 150, 150, level_tile(True))
     for name, (w, h, r, rim) in SHAPES.items():

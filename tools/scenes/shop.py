@@ -27,15 +27,21 @@ SPEED_PRICE = [500 * (i + 1) for i in range(10)]
 BRAKE_PRICE = [400 * (i + 1) for i in range(10)]
 
 
-def _tile(ui, g, name, caption, color, price, calls, pos, shop_refs, kind):
-    """One item: the tile (a button), its picture, the price with a coin, the lock over it."""
+def _tile(ui, g, name, caption, color, price, calls, pos, shop_refs, kind, picture=None):
+    """One item: the tile (a button), its picture (a colour swatch, or the part's own picture with
+    its name under it), the price with a coin, the lock over it."""
     lock = ui.icon("Lock", "lock.png", (36, 36), 34)
     price_label = ui.label("Price", str(price), (6, -46), (110, 28), 20, ui.GOLD)
     coin = ui.icon("Coin", "coin.png", (-46, -46), 22, ui.GOLD)
-    swatch = obj("Swatch", rt((0, 8), (96, 64)), [ui.image(color, "pill.png", False)])
+    if picture:
+        w = 84 if picture.startswith("spoiler") else 64
+        swatch = obj("Swatch", rt((0, 22), (w, 64 * w // 84 if w == 84 else 64)), [ui.image(ui.WHITE, picture, False)])
+    else:
+        swatch = obj("Swatch", rt((0, 8), (96, 64)), [ui.image(color, "pill.png", False)])
     kids = [swatch]
     if caption:
-        kids.append(ui.label("Name", caption, (0, 8), (120, 30), 17, ui.WHITE))
+        kids.append(ui.label("Name", caption, (0, -17) if picture else (0, 8), (130, 26), 15 if picture else 17,
+                             ui.WHITE))
     kids += [coin, price_label, lock]
     tile = obj(name, rt(pos, (140, 130)), [ui.image(ui.PANEL_HI, "square.png"), comp("Button", onClick=calls)], kids)
     shop_refs[kind + "Locks"].append(lock)
@@ -52,9 +58,9 @@ def customise_panels(ui, g, tabs):
     refs = {k + s: [] for k in ("ring", "mirror", "spoiler", "color", "neon") for s in ("Locks", "PriceTexts", "Icons")}
     items = {
         "PAINT": ("color", "T_Shop.BuyColor", [None] * len(PAINT), PAINT, PAINT_PRICE),
-        "WHEELS": ("ring", "T_Shop.BuyRing", RING_NAMES, [ui.GREY[:3]] * 6, RING_PRICE),
-        "SPOILER": ("spoiler", "T_Shop.BuySpoiler", SPOILER_NAMES, [ui.GREY[:3]] * 4, SPOILER_PRICE),
-        "MIRRORS": ("mirror", "T_Shop.BuyMirror", MIRROR_NAMES, [ui.GREY[:3]] * 3, MIRROR_PRICE),
+        "WHEELS": ("ring", "T_Shop.BuyRing", RING_NAMES, None, RING_PRICE),
+        "SPOILER": ("spoiler", "T_Shop.BuySpoiler", SPOILER_NAMES, None, SPOILER_PRICE),
+        "MIRRORS": ("mirror", "T_Shop.BuyMirror", MIRROR_NAMES, None, MIRROR_PRICE),
         "NEON": ("neon", "T_Shop.BuyNeonColor", [None] * len(NEON), NEON, NEON_PRICE),
     }
     subs = []
@@ -64,9 +70,10 @@ def customise_panels(ui, g, tabs):
         for n, price in enumerate(prices):
             col, row = n % 3, n // 3
             caption = names[n] if names[n] else ("FACTORY" if kind == "color" and n == 0 else None)
-            color = list(colors[n]) + [1]
+            color = list(colors[n]) + [1] if colors else None
+            picture = None if colors else {"ring": "rim", "spoiler": "spoiler", "mirror": "mirror"}[kind] + "%d.png" % n
             tiles.append(_tile(ui, g, "Item%d" % n, caption, color, price, [click, ui.call(shop, op, n)],
-                               (-150 + col * 150, 95 - row * 140), refs, kind))
+                               (-150 + col * 150, 95 - row * 140), refs, kind, picture))
         subs.append(obj(tab.title(), rt((-30, -20), (480, 520), (1, 0.5), (1, 0.5)), [ui.image(ui.PANEL, "panel.png")], [
             ui.label("Title", tab, (0, 225), (420, 50), 30)] + [obj("Items", rt((0, -10), (460, 440)), None, tiles)],
             active=(i == 0)))
