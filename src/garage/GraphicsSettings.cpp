@@ -27,8 +27,13 @@ bool StoredShadows() {
     return eng::Prefs::GetInt(keys::Shadows, keys::Owned) == keys::Owned;
 }
 
-void ApplyStored() {
-    eng::Renderer::SetGraphics(GraphicsSettings::Stored(eng::Renderer::graphics()));
+/// The renderer's options with one of them (the one just pressed) taken from the store.
+void ApplyStored(bool antiAliasing, bool shadows) {
+    eng::GraphicsSettings g = eng::Renderer::graphics();
+    const eng::GraphicsSettings stored = GraphicsSettings::Stored(g);
+    if (antiAliasing) g.antiAliasing = stored.antiAliasing;
+    if (shadows) g.shadows = stored.shadows;
+    eng::Renderer::SetGraphics(g);
 }
 
 } // namespace
@@ -68,13 +73,13 @@ void GraphicsSettings::Toggle(std::string key) {
     }
     const bool on = shadows ? StoredShadows() : eng::Prefs::GetInt(key, 0) == keys::Owned;
     eng::Prefs::SetInt(key, on ? 0 : keys::Owned);
-    if (shadows) ApplyStored();
+    if (shadows) ApplyStored(false, true);
     Refresh();
 }
 
 void GraphicsSettings::CycleAntiAliasing() {
     eng::Prefs::SetInt(keys::AntiAliasing, (StoredAntiAliasing() + 1) % (kMsaa + 1));
-    ApplyStored();
+    ApplyStored(true, false);
     Refresh();
 }
 

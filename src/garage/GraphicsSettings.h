@@ -6,7 +6,7 @@
 // or "OFF". For every scene: the edge smoothing ("AntiAliasing": 0 off, 1 FXAA, 2 MSAA; FXAA on a
 // fresh store) and the sun's shadows ("Shadows": 3 = on; on on a fresh store), applied to the
 // renderer at start-up (Stored) and at once on every press. The command line's --aa and --shadows
-// replace the stored choice for that run until the player presses a switch.
+// replace the stored choice for that run until the player presses that switch.
 #include <string>
 
 #include "platform/core/Component.h"

@@ -231,6 +231,15 @@ TEST_F(ShopTest, EdgeSmoothingAndShadowsAreStoredAndAppliedAtOnce) {
     // Shown, not applied: a run started with --aa off keeps it until the player presses.
     EXPECT_EQ(eng::Renderer::graphics().antiAliasing, eng::AntiAliasing::None);
 
+    Click(shadows);
+    EXPECT_EQ(eng::Renderer::graphics().antiAliasing, eng::AntiAliasing::None) << "only the switch pressed";
+    EXPECT_EQ(TextAt(shadows + "/State"), "OFF");
+    EXPECT_EQ(Prefs::GetInt(keys::Shadows, -1), 0);
+    EXPECT_FALSE(eng::Renderer::graphics().shadows);
+    Click(shadows);
+    EXPECT_EQ(Prefs::GetInt(keys::Shadows, -1), keys::Owned);
+    EXPECT_TRUE(eng::Renderer::graphics().shadows);
+
     const struct {
         const char* shown;
         int stored;
@@ -244,14 +253,6 @@ TEST_F(ShopTest, EdgeSmoothingAndShadowsAreStoredAndAppliedAtOnce) {
         EXPECT_EQ(Prefs::GetInt(keys::AntiAliasing, -1), step.stored);
         EXPECT_EQ(eng::Renderer::graphics().antiAliasing, step.mode) << step.shown;
     }
-    Click(shadows);
-    EXPECT_EQ(TextAt(shadows + "/State"), "OFF");
-    EXPECT_EQ(Prefs::GetInt(keys::Shadows, -1), 0);
-    EXPECT_FALSE(eng::Renderer::graphics().shadows);
-    Click(shadows);
-    EXPECT_EQ(Prefs::GetInt(keys::Shadows, -1), keys::Owned);
-    EXPECT_TRUE(eng::Renderer::graphics().shadows);
-
     // What start-up reads: the stored choice; a value no switch writes reads as FXAA.
     Prefs::SetInt(keys::AntiAliasing, 2);
     Prefs::SetInt(keys::Shadows, 0);
