@@ -18,6 +18,7 @@
 #include "platform/net/Http.h"
 #include "platform/os/DataFolder.h"
 #include "platform/render/Renderer.h"
+#include "platform/store/PreferenceStore.h"
 #include "platform/store/Prefs.h"
 #include "platform/ui/Text.h"
 

@@ -19,6 +19,7 @@
 #include "platform/core/Time.h"
 #include "platform/net/Http.h"
 #include "platform/os/Os.h"
+#include "platform/store/PreferenceStore.h"
 #include "platform/store/Prefs.h"
 #include "platform/ui/RectTransform.h"
 #include "state/Keys.h"

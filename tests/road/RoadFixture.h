@@ -15,6 +15,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
+#include "platform/store/PreferenceStore.h"
 #include "platform/store/Prefs.h"
 
 /// The fixture folder (the tests and bench_level find it next to the assets).

@@ -3,6 +3,7 @@
 
 #include "core/CoreFixture.h"
 #include "platform/core/Time.h"
+#include "platform/store/PreferenceStore.h"
 #include "platform/store/Prefs.h"
 #include "platform/ui/Gui.h"
 #include "platform/ui/SaveNotice.h"

@@ -6,6 +6,7 @@
 
 #include "platform/core/Guard.h"
 #include "platform/core/Log.h"
+#include "platform/core/Scene.h"
 #include "platform/core/TypeRegistry.h"
 
 namespace eng {

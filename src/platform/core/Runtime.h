@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "platform/core/Coroutine.h"
-#include "platform/core/Scene.h"
+#include "platform/core/Object.h"
 
 namespace eng {
 
 class Runtime;
+class Scene;
+class GameObject;
+class Behaviour;
 class Collider;
 class Collision;
 

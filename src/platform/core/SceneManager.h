@@ -90,6 +90,7 @@ std::vector<Ref<T>> FindObjectsOfType();
 } // namespace eng
 
 #include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
 
 namespace eng {
 template <class T>

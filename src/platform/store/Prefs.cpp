@@ -1,6 +1,7 @@
 #include "platform/store/Prefs.h"
 
 #include "platform/core/Log.h"
+#include "platform/store/PreferenceStore.h"
 
 namespace eng {
 namespace {

@@ -8,13 +8,13 @@
 // The app (and each store test) installs its store with Use(). Without one, reads and writes go to
 // a process-local memory store (a warning is logged once): nothing is kept, nothing crashes.
 // Main thread only.
-#include "platform/store/PreferenceStore.h"
-
 #include <functional>
 #include <string>
 #include <string_view>
 
 namespace eng {
+
+class PreferenceStore;
 
 class Prefs {
   public:

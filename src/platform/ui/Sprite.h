@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/image/Texture2D.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/Rect.h"
 
 namespace eng {
 
