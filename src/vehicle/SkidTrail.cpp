@@ -112,11 +112,16 @@ void SkidTrail::Update() {
 }
 
 void SkidTrail::LateUpdate() {
-    // The points are in world space: the drawing child stays at the origin.
-    if (m_ribbon) {
-        m_ribbon->transform().SetPosition(eng::Vector3{});
-        m_ribbon->transform().SetRotation(eng::Quaternion::identity());
-    }
+    // The points are in world space: the drawing child stays at the origin, put back there only
+    // after this object (or one above it) moved.
+    if (!m_ribbon) return;
+    uint64_t stamp = 0;
+    for (const eng::Transform* t = &transform(); t; t = t->parent())
+        stamp += t->version() + 1;
+    if (stamp == m_placed) return;
+    m_placed = stamp;
+    m_ribbon->transform().SetPosition(eng::Vector3{});
+    m_ribbon->transform().SetRotation(eng::Quaternion::identity());
 }
 
 } // namespace game

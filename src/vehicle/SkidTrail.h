@@ -62,6 +62,7 @@ class SkidTrail : public eng::Behaviour {
     float m_baseAlpha = 1;
     bool m_baseTransparent = false;
     bool m_kept = false;
+    uint64_t m_placed = 0; ///< the pose (transform versions) the ribbon was last put back for
 };
 
 } // namespace game
