@@ -167,6 +167,7 @@ struct LevelResult {
     std::string line;
     bool ok = false;
     long allocations = 0, framesAllocating = 0, mostInAFrame = 0; ///< in driven frames
+    long framesChangingTrees = 0; ///< driven frames that made, removed, moved or (de)activated objects
 };
 
 struct ReloadResult {
@@ -305,12 +306,14 @@ bool RunLevel(const std::string& scene, int level, bool fixture, LevelResult& ou
         for (long frame = 0; frame < 60L * 600 && !rt.quitRequested(); ++frame) {
             const double cost0 = game::Autopilot::costSeconds();
             const long allocations0 = g_allocations.load();
+            const uint64_t trees0 = GameObject::hierarchyVersion();
             t_counting = true;
             auto t0 = std::chrono::steady_clock::now();
             rt.Frame();
             auto t1 = std::chrono::steady_clock::now();
             t_counting = false;
             const long allocated = g_allocations.load() - allocations0;
+            const bool treesChanged = GameObject::hierarchyVersion() != trees0;
             const double cost = (game::Autopilot::costSeconds() - cost0) * 1e6;
 
             // Outside the timed part: where the car is, for the floor.
@@ -337,6 +340,7 @@ bool RunLevel(const std::string& scene, int level, bool fixture, LevelResult& ou
             if (pilot && pilot->started() && Time::timeScale() > 0) {
                 us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
                 driver.push_back(cost);
+                if (treesChanged) ++out.framesChangingTrees;
                 if (allocated > 0) {
                     ++out.framesAllocating;
                     out.allocations += allocated;
@@ -455,6 +459,10 @@ int main(int argc, char** argv) {
                         r.game.median, r.game.p99, r.game.mean, r.driver.mean,
                         100.0 * r.driver.mean / r.all.mean, r.floor.median, r.floor.mean, r.floorPerStep,
                         r.game.median / r.floor.median);
+            std::printf(
+                "  frames that allocate %ld (%ld allocations, at most %ld in one); frames that change "
+                "the object trees %ld\n",
+                r.framesAllocating, r.allocations, r.mostInAFrame, r.framesChangingTrees);
             std::printf("  %s\n", r.line.c_str());
             std::fflush(stdout);
             auto it = heaviest.find(r.scene);

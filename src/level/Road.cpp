@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <list>
 #include <stdexcept>
 #include <string>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Shape.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
@@ -339,8 +342,53 @@ const CentreLine& Road::centreLine() {
     return m_world;
 }
 
+/// A road's geometry as built: the same road built again (its level loaded again after a lost life)
+/// takes it instead of building its meshes and its collider's search tree again. Keyed on every field
+/// the geometry depends on; the colours are applied to the materials, not the meshes.
+struct BuiltRoad {
+    std::vector<float> key;
+    std::vector<RoadSample> samples;
+    std::shared_ptr<eng::Mesh> meshes[4];
+    std::shared_ptr<eng::physics::Shape> collider;
+    size_t renderTriangles = 0, colliderTriangles = 0;
+};
+
+namespace {
+
+constexpr size_t kBuiltRoadsKept = 16; ///< the roads of a level pack's level or two
+
+std::list<BuiltRoad>& BuiltRoads() {
+    static std::list<BuiltRoad> kept; // most recently used first
+    return kept;
+}
+
+} // namespace
+
+std::vector<float> Road::GeometryKey() const {
+    std::vector<float> k{step, thickness, kerbWidth, railHeight, railWidth};
+    k.reserve(k.size() + 7 * points.size());
+    for (const RoadPoint& p : points)
+        k.insert(k.end(), {p.position.x, p.position.y, p.position.z, p.width, p.bank, p.rails ? 1.0f : 0.0f,
+                           p.gap ? 1.0f : 0.0f});
+    return k;
+}
+
 void Road::Build() {
-    const std::vector<RoadSample> s = SampleLocal();
+    std::vector<float> key = GeometryKey();
+    auto& kept = BuiltRoads();
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        // Compared bit for bit (a NaN never matches, and is refused by a fresh build anyway).
+        if (it->key.size() != key.size() ||
+            std::memcmp(it->key.data(), key.data(), key.size() * sizeof(float)) != 0)
+            continue;
+        kept.splice(kept.begin(), kept, it);
+        Place(kept.front());
+        return;
+    }
+    BuiltRoad built;
+    built.key = std::move(key);
+    built.samples = SampleLocal();
+    const std::vector<RoadSample>& s = built.samples;
     const float kerb = std::max(0.0f, kerbWidth);
     const float rw = std::max(0.05f, railWidth);
     const float rh = std::max(0.1f, railHeight);
@@ -416,31 +464,45 @@ void Road::Build() {
             [&](const RoadSample& x) { return At(x, half(x)); });
     }
 
+    // Meshes: deck, kerb stripes, structure.
+    const struct {
+        Geometry* g;
+        const char* name;
+    } parts[] = {
+        {&deck, "RoadDeck"}, {&kerbA, "RoadKerbA"}, {&kerbB, "RoadKerbB"}, {&structure, "RoadStructure"}};
+    for (size_t i = 0; i < 4; ++i) {
+        built.meshes[i] = parts[i].g->ToMesh(parts[i].name);
+        built.renderTriangles += parts[i].g->triangles.size() / 3;
+    }
+    std::vector<int> indices(collider.triangles.begin(), collider.triangles.end());
+    built.colliderTriangles = indices.size() / 3;
+    built.collider = eng::physics::Shape::Mesh(std::move(collider.vertices), std::move(indices));
+    kept.push_front(std::move(built));
+    if (kept.size() > kBuiltRoadsKept) kept.pop_back();
+    Place(kept.front());
+}
+
+void Road::Place(const BuiltRoad& built) {
+    const std::vector<RoadSample>& s = built.samples;
+    const float depth = std::max(0.05f, thickness);
+    auto half = [](const RoadSample& x) { return x.width * 0.5f; };
+
     // Renderers: deck, kerb stripes, structure.
     eng::GameObject& self = gameObject();
     auto renderers = self.GetComponents<eng::MeshRenderer>();
     while (renderers.size() < 4)
         renderers.push_back(eng::Ref<eng::MeshRenderer>(&self.AddComponent<eng::MeshRenderer>()));
-    const struct {
-        Geometry* g;
-        eng::Color color;
-        const char* name;
-    } parts[] = {{&deck, roadColor, "RoadDeck"},
-                 {&kerbA, kerbColor, "RoadKerbA"},
-                 {&kerbB, kerbColor2, "RoadKerbB"},
-                 {&structure, structureColor, "RoadStructure"}};
-    m_renderTriangles = 0;
+    const eng::Color colors[4] = {roadColor, kerbColor, kerbColor2, structureColor};
     for (size_t i = 0; i < 4; ++i) {
         eng::MeshRenderer& r = *renderers[i];
-        r.SetMesh(parts[i].g->ToMesh(parts[i].name));
-        if (!r.materialAsset) r.material().color = parts[i].color;
-        m_renderTriangles += parts[i].g->triangles.size() / 3;
+        r.SetMesh(built.meshes[i]);
+        if (!r.materialAsset) r.material().color = colors[i];
     }
+    m_renderTriangles = built.renderTriangles;
 
     // Collider.
-    std::vector<int> indices(collider.triangles.begin(), collider.triangles.end());
-    m_colliderTriangles = indices.size() / 3;
-    ComponentOn<eng::MeshCollider>(self).SetTriangles(collider.vertices, std::move(indices));
+    m_colliderTriangles = built.colliderTriangles;
+    ComponentOn<eng::MeshCollider>(self).SetTriangleShape(built.collider);
 
     // World centre line.
     const eng::Transform& t = transform();

@@ -48,6 +48,8 @@ class Mesh;
 
 namespace game {
 
+struct BuiltRoad;
+
 /// One control point of a road (scene data).
 struct RoadPoint {
     eng::Vector3 position; ///< m, road-local; y = top of the deck
@@ -127,6 +129,10 @@ class Road : public eng::Behaviour {
   private:
     /// The line in road-local space.
     std::vector<RoadSample> SampleLocal() const;
+    /// Every field the built geometry depends on, in order.
+    std::vector<float> GeometryKey() const;
+    /// Gives this road the meshes, collider shape, centre line and children of `built`.
+    void Place(const BuiltRoad& built);
 
     CentreLine m_world;
     bool m_built = false;

@@ -1,9 +1,11 @@
 #include "vehicle/SkidMarks.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
+#include "vehicle/DustPuff.h"
 #include "vehicle/SkidTrail.h"
 
 namespace game {
@@ -17,14 +19,58 @@ void SkidMarks::Fields(eng::FieldVisitor& v) {
     v("offSlip", offSlip);
     v("skidSound", skidSound);
     v("debug", debug);
+    v("trailCount", trailCount);
     v("skiding", skiding);
     v("skid", skid);
     v("road", road);
     v("roadFX", roadFX);
 }
 
+void SkidMarks::Start() {
+    MakeEffects();
+}
+
+void SkidMarks::MakeEffects() {
+    if (m_made) return;
+    m_made = true;
+    // Made at the wheel, then roots of the scene: they stay where the tyre left them.
+    auto make = [&](const eng::GameObject& original) {
+        auto copy = eng::Instantiate(original, transform().position(), transform().rotation(), &gameObject());
+        if (copy) copy->transform().SetParent(nullptr, true);
+        return copy;
+    };
+    if (skidMarkPrefab) {
+        const int n = std::clamp(trailCount, 1, 64);
+        m_trails.reserve(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            auto copy = make(skidMarkPrefab->root());
+            if (!copy) break;
+            copy->SetName("skid");
+            if (auto trail = copy->GetComponent<SkidTrail>()) trail->Keep();
+            m_trails.push_back(copy);
+        }
+    }
+    if (roadFX) {
+        m_dust = make(roadFX->root());
+        if (m_dust)
+            if (auto dust = m_dust->GetComponent<DustPuff>()) dust->Keep();
+    }
+}
+
+eng::GameObject* SkidMarks::NextTrail() {
+    for (size_t tried = 0; tried < m_trails.size(); ++tried) {
+        eng::Ref<eng::GameObject>& obj = m_trails[m_nextTrail];
+        m_nextTrail = (m_nextTrail + 1) % m_trails.size();
+        if (!obj) continue; // removed by someone else
+        obj->transform().SetPosition(transform().position());
+        obj->transform().SetRotation(transform().rotation());
+        if (auto trail = obj->GetComponent<SkidTrail>()) trail->Restart();
+        return obj.get();
+    }
+    return nullptr;
+}
+
 void SkidMarks::Drag(eng::GameObject& obj, const eng::WheelHit* hit) {
-    obj.transform().SetParent(nullptr, true);
     obj.transform().SetPosition(transform().position());
     if (hit)
         if (auto trail = obj.GetComponent<SkidTrail>()) trail->Mark(hit->point, hit->normal);
@@ -51,13 +97,13 @@ void SkidMarks::Step(const eng::WheelHit* contact) {
         }
         if (skidSound && !skidSound->isPlaying()) skidSound->Play();
         if (!skidMarkPrefab) throw eng::MissingReference("SkidMarks: skidMarkPrefab is not set");
-        skid = eng::Instantiate(skidMarkPrefab->root(), transform().position(), transform().rotation(),
-                                &gameObject());
-        if (skid) skid->SetName("skid");
+        MakeEffects();
+        skid = NextTrail();
         road.Reset();
-        if (grounded && hit.tag() == "Road" && roadFX)
-            road = eng::Instantiate(roadFX->root(), transform().position(), transform().rotation(),
-                                    &gameObject());
+        if (grounded && hit.tag() == "Road" && m_dust) {
+            if (auto dust = m_dust->GetComponent<DustPuff>()) dust->Restart(transform().position());
+            road = m_dust;
+        }
         skiding = true;
     } else if (s <= offSlip) {
         skiding = false;

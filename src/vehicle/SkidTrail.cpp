@@ -28,14 +28,34 @@ void SkidTrail::Awake() {
         m_material->transparent = true;
     }
     m_baseAlpha = m_material->color.a;
+    m_baseTransparent = m_material->transparent;
     m_alpha = m_baseAlpha;
     auto owned = std::make_unique<eng::GameObject>("Mark");
     eng::GameObject& ribbon = *owned;
     gameObject().AttachChild(std::move(owned));
     auto& renderer = ribbon.AddComponent<eng::MeshRenderer>();
-    renderer.SetMesh(m_mesh);
-    renderer.SetSharedMaterial(m_material);
+    renderer.SetSharedMaterial(m_material); // the mesh is given with the first two points
     m_ribbon = &ribbon;
+    m_renderer = &renderer;
+    // Room for the longest mark, so marking never allocates.
+    const size_t most = static_cast<size_t>(std::clamp(maxPoints, 2, 4096)) + 1;
+    m_points.reserve(most);
+    m_mesh->vertices.reserve(2 * most);
+    m_mesh->normals.reserve(2 * most);
+    m_mesh->triangles.reserve(6 * most);
+}
+
+void SkidTrail::Restart() {
+    Clear();
+    m_idle = 0;
+    m_alpha = m_baseAlpha;
+    m_material->color.a = m_alpha;
+    m_material->transparent = m_baseTransparent;
+}
+
+void SkidTrail::Clear() {
+    m_points.clear();
+    Rebuild();
 }
 
 void SkidTrail::Mark(const eng::Vector3& point, const eng::Vector3& normal) {
@@ -72,24 +92,36 @@ void SkidTrail::Rebuild() {
         }
     }
     m.MarkChanged();
+    // An empty mark draws nothing at all.
+    if (m_renderer) m_renderer->SetMesh(n >= 2 ? m_mesh : nullptr);
 }
 
 void SkidTrail::Update() {
+    if (m_kept && m_points.empty()) return; // waiting for its next use
     m_idle += eng::Time::deltaTime();
     if (m_idle <= lifetime) return;
     const float t = fadeTime > 0 ? (m_idle - lifetime) / fadeTime : 1.0f;
     m_alpha = m_baseAlpha * std::clamp(1.0f - t, 0.0f, 1.0f);
     m_material->color.a = m_alpha;
     m_material->transparent = true;
-    if (t >= 1.0f) eng::Destroy(gameObject());
+    if (t < 1.0f) return;
+    if (m_kept)
+        Clear();
+    else
+        eng::Destroy(gameObject());
 }
 
 void SkidTrail::LateUpdate() {
-    // The points are in world space: the drawing child stays at the origin.
-    if (m_ribbon) {
-        m_ribbon->transform().SetPosition(eng::Vector3{});
-        m_ribbon->transform().SetRotation(eng::Quaternion::identity());
-    }
+    // The points are in world space: the drawing child stays at the origin, put back there only
+    // after this object (or one above it) moved.
+    if (!m_ribbon) return;
+    uint64_t stamp = 0;
+    for (const eng::Transform* t = &transform(); t; t = t->parent())
+        stamp += t->version() + 1;
+    if (stamp == m_placed) return;
+    m_placed = stamp;
+    m_ribbon->transform().SetPosition(eng::Vector3{});
+    m_ribbon->transform().SetRotation(eng::Quaternion::identity());
 }
 
 } // namespace game

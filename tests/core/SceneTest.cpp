@@ -194,3 +194,59 @@ TEST_F(CoreTest, BadDataInALaterSceneStopsTheRunWithItsMessage) {
     EXPECT_TRUE(log.Contains("field 'bogus': unknown field"));
     EXPECT_EQ(SceneManager::GetActiveScene().name, "First");
 }
+
+namespace {
+class Pointer : public Behaviour {
+    COMPONENT(Pointer)
+  public:
+    Ref<GameObject> target;
+    Ref<Pointer> peer;
+    int count = 0;
+    void Fields(FieldVisitor& v) override {
+        v(FIELD(target));
+        v(FIELD(peer));
+        v(FIELD(count));
+    }
+};
+REGISTER_COMPONENT(Pointer)
+
+std::string PointerScene(int count) {
+    return R"({"objects": [
+      {"name": "A", "id": 1, "components": [{"type": "Pointer", "id": 2, "count": 1}],
+       "children": [{"name": "Child", "active": false}]},
+      {"name": "B", "components": [{"type": "Pointer", "target": {"ref": 1}, "peer": {"ref": 2}, "count": )" +
+           std::to_string(count) + "}]}]}";
+}
+} // namespace
+
+// Loading a scene again (a lost life) copies the objects its file built the first time: each load is
+// a fresh, independent copy, references across roots point into it, and a changed text is read anew.
+TEST_F(CoreTest, ASceneLoadedAgainIsAFreshCopyOfWhatItsFileBuilt) {
+    Register("Again", PointerScene(5));
+    std::vector<Ref<GameObject>> earlier;
+    for (int load = 0; load < 3; ++load) {
+        SCOPED_TRACE("load " + std::to_string(load));
+        runtime->LoadSceneNow("Again", SceneManager::BuildIndexOf("Again"));
+        auto a = GameObject::Find("A"), b = GameObject::Find("B");
+        ASSERT_TRUE(a && b);
+        for (auto& old : earlier)
+            EXPECT_FALSE(old) << "the last load's objects are gone";
+        auto p = b->GetComponent<Pointer>();
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->target.get(), a.get()) << "a reference into another root points at this load's copy";
+        ASSERT_TRUE(p->peer);
+        EXPECT_EQ(&p->peer->gameObject(), a.get());
+        EXPECT_EQ(p->count, 5) << "what the last load's game changed is not carried over";
+        EXPECT_EQ(p->peer->count, 1);
+        ASSERT_EQ(a->childCount(), 1u);
+        EXPECT_FALSE(a->child(0).activeSelf());
+        p->count = 99;
+        p->peer->count = 98;
+        a->child(0).SetActive(true);
+        earlier = {a, b};
+        Frames(1);
+    }
+    Register("Again", PointerScene(6));
+    runtime->LoadSceneNow("Again", SceneManager::BuildIndexOf("Again"));
+    EXPECT_EQ(GameObject::Find("B")->GetComponent<Pointer>()->count, 6) << "a new text is read";
+}

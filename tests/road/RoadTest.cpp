@@ -151,6 +151,35 @@ TEST_F(RoadTest, GapHasNoDeckAndZonesCoverTheCourse) {
     EXPECT_EQ(Obj("Road").GetComponents<eng::MeshCollider>().size(), 1u);
 }
 
+// A road built again with the same geometry (its level loaded again) shares the meshes and the
+// collider made the first time; its own colours still apply, and a moved point builds anew.
+TEST_F(RoadTest, TheSameRoadBuiltAgainSharesItsGeometryUntilAPointMoves) {
+    const std::string points =
+        R"([{"position": [0, 0, 0]}, {"position": [0, 4, 90]}, {"position": [50, 4, 160]}])";
+    Load("Road", RoadScene(points));
+    Frames(1);
+    const auto firstDeck = Obj("Road").GetComponent<eng::MeshRenderer>()->mesh;
+    ASSERT_TRUE(firstDeck);
+    Load("Road", RoadScene(points) /* the same text */);
+    Frames(1);
+    Load("Other", R"({"objects": [{"id": 1, "name": "Road", "tag": "Road", "components": [{"type": "Road",
+        "roadColor": [0, 0, 1], "points": )" +
+                      points + "}]}]}");
+    Frames(1);
+    auto deck = Obj("Road").GetComponent<eng::MeshRenderer>();
+    EXPECT_EQ(deck->mesh.get(), firstDeck.get());
+    EXPECT_EQ(deck->sharedMaterial()->color, (eng::Color{0, 0, 1}));
+    eng::RaycastHit hit;
+    ASSERT_TRUE(Down({0, 4, 90}, hit));
+    EXPECT_NEAR(hit.point.y, 4.0f, 0.1f);
+
+    TheRoad().points[1].position.y = 9;
+    TheRoad().Build();
+    EXPECT_NE(deck->mesh.get(), firstDeck.get());
+    ASSERT_TRUE(Down({0, 9, 90}, hit));
+    EXPECT_NEAR(hit.point.y, 9.0f, 0.1f);
+}
+
 TEST_F(RoadTest, RailsHoldACarThatDrivesIntoThemAndOpenEdgesDoNot) {
     for (bool rails : {true, false}) {
         Load("Road", RoadScene(std::string(R"([{"position": [0, 0, -20], "rails": )") +

@@ -2,6 +2,7 @@
 // pitch and the gear sound, silence while the game stands still, and the top speeds of the roster.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "core/StoreFixture.h"
@@ -10,8 +11,10 @@
 #include "platform/core/Time.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/store/Prefs.h"
 #include "state/Keys.h"
+#include "vehicle/DustPuff.h"
 #include "vehicle/SkidMarks.h"
 #include "vehicle/SkidTrail.h"
 #include "vehicle/VehicleAudio2017.h"
@@ -104,15 +107,51 @@ TEST_F(SkidTest, MarksFadeAndRemoveThemselves) {
     ASSERT_TRUE(trail && dust);
     auto mark = trail->GetComponent<game::SkidTrail>();
     const float life = mark->lifetime, fade = mark->fadeTime;
+    auto puffs = dust->GetComponent<game::DustPuff>();
+    ASSERT_TRUE(puffs);
     Seconds(life - 1.0f);
     ASSERT_TRUE(trail);
     EXPECT_GT(mark->alpha(), 0.5f);
-    EXPECT_FALSE(dust); // the dust settles within a few seconds
+    EXPECT_EQ(puffs->puffCount(), 0u); // the dust settles within a few seconds
     Seconds(1.0f + fade * 0.5f);
     ASSERT_TRUE(trail);
     EXPECT_LT(mark->alpha(), 0.5f);
+    auto ribbon = trail->GetComponentInChildren<eng::MeshRenderer>();
+    ASSERT_TRUE(ribbon);
+    EXPECT_TRUE(ribbon->mesh);
     Seconds(fade);
-    EXPECT_FALSE(trail);
+    // Gone from the road: the trail draws nothing and waits for a later slide.
+    EXPECT_EQ(mark->pointCount(), 0u);
+    EXPECT_FALSE(ribbon->mesh);
+}
+
+TEST_F(SkidTest, SlidesReuseTheWheelsTrailsAndDustWithoutMakingObjects) {
+    Frames(1); // the wheel starts: its trails and dust are made
+    const uint64_t version = eng::GameObject::hierarchyVersion();
+    std::set<eng::GameObject*> trails;
+    eng::Ref<eng::GameObject> dust;
+    size_t mostPuffs = 0;
+    float x = 0;
+    for (int slide = 0; slide < 3 * skids->trailCount; ++slide) {
+        Contact("Road", 0.2f);
+        ASSERT_TRUE(skids->skid && skids->road);
+        trails.insert(skids->skid.get());
+        if (!dust) dust = skids->road;
+        EXPECT_EQ(skids->road.get(), dust.get()); // one dust effect per wheel
+        for (int f = 0; f < 20; ++f) {
+            MoveWheel(x += 0.3f);
+            Contact("Road", 0.2f);
+            Frames(1);
+            mostPuffs = std::max(mostPuffs, dust->GetComponent<game::DustPuff>()->puffCount());
+        }
+        Contact("Road", 0.0f);
+        Frames(5);
+    }
+    EXPECT_EQ(trails.size(), static_cast<size_t>(skids->trailCount));
+    EXPECT_GT(mostPuffs, 3u); // the dust shows on "Road"
+    EXPECT_EQ(eng::GameObject::hierarchyVersion(), version) << "a slide made or removed objects";
+    // The newest trail holds this slide's mark, the oldest ones were started again.
+    EXPECT_GT(skids->skid->GetComponent<game::SkidTrail>()->pointCount(), 10u);
 }
 
 class CarDriveTest : public testing_core::StoreTest {

@@ -7,6 +7,7 @@
 #include "platform/core/Guard.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/core/SceneLoader.h"
 #include "platform/core/TypeRegistry.h"
 
 namespace eng {
@@ -71,6 +72,7 @@ Runtime::~Runtime() {
     m_routines.clear();
     m_persistent.reset();
     m_subsystems.clear();
+    SceneLoader::ForgetBuiltScenes(); // with them the assets they hold
     s_current = nullptr;
     Time::Reset();
 }

@@ -158,4 +158,17 @@ std::unique_ptr<GameObject> CloneTree(const GameObject& original) {
     return copy;
 }
 
+std::vector<std::unique_ptr<GameObject>>
+CloneTrees(const std::vector<std::unique_ptr<GameObject>>& originals) {
+    RemapTable remap;
+    std::vector<std::pair<Component*, Component*>> pairs;
+    std::vector<std::unique_ptr<GameObject>> copies;
+    copies.reserve(originals.size());
+    for (const auto& o : originals)
+        copies.push_back(CloneStructure(*o, remap, pairs));
+    for (auto& [from, to] : pairs)
+        CopyFields(*from, *to, remap);
+    return copies;
+}
+
 } // namespace eng

@@ -1,5 +1,6 @@
 #include "platform/core/SceneLoader.h"
 
+#include <list>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -473,11 +474,43 @@ class Builder {
 
 } // namespace
 
+namespace {
+
+/// A scene as its file built it, never woken: loading the same text again copies it instead of
+/// reading the JSON (a level reloaded after a lost life).
+struct BuiltScene {
+    std::string file, assetRoot, text;
+    std::vector<std::unique_ptr<GameObject>> roots;
+};
+constexpr size_t kBuiltScenesKept = 2; ///< a level pack and the garage, say
+
+std::list<BuiltScene>& BuiltScenes() {
+    static std::list<BuiltScene> kept; // most recently used first
+    return kept;
+}
+
+} // namespace
+
 void SceneLoader::LoadInto(Scene& scene, const std::string& text, const std::string& file) {
+    auto& kept = BuiltScenes();
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        if (it->file != file || it->assetRoot != Assets::Root() || it->text != text) continue;
+        kept.splice(kept.begin(), kept, it);
+        for (auto& r : CloneTrees(kept.front().roots))
+            scene.AddRoot(std::move(r));
+        return;
+    }
     Builder b(file);
     auto roots = b.BuildFile(text);
+    BuiltScene built{file, Assets::Root(), text, CloneTrees(roots)};
+    kept.push_front(std::move(built));
+    if (kept.size() > kBuiltScenesKept) kept.pop_back();
     for (auto& r : roots)
         scene.AddRoot(std::move(r));
+}
+
+void SceneLoader::ForgetBuiltScenes() {
+    BuiltScenes().clear();
 }
 
 std::unique_ptr<GameObject> SceneLoader::LoadPrefab(const std::string& text, const std::string& file) {

@@ -37,7 +37,11 @@ class SceneLoader {
   public:
     /// Builds the objects of `json` (from `file`, for messages) into `scene` as roots. Nothing is
     /// woken. Throws SceneDataError.
+    /// The objects a file built are kept (unwoken; the last two files), so loading the same text
+    /// again copies them instead of reading the JSON.
     static void LoadInto(Scene& scene, const std::string& json, const std::string& file);
+    /// Drops the kept scenes (and the assets they hold); the runtime does at its end.
+    static void ForgetBuiltScenes();
     /// Builds a prefab file into a detached template tree (one root object).
     static std::unique_ptr<GameObject> LoadPrefab(const std::string& json, const std::string& file);
 

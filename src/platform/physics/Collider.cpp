@@ -98,6 +98,14 @@ void MeshCollider::SetTriangles(std::vector<Vector3> vertices, std::vector<int> 
     MarkChanged();
 }
 
+void MeshCollider::SetTriangleShape(std::shared_ptr<physics::Shape> shape) {
+    if (!shape || shape->kind() != physics::Shape::Kind::Mesh)
+        throw std::invalid_argument("MeshCollider on " + name() + ": the shape given is not a triangle mesh");
+    m_codeShape = std::move(shape);
+    m_codeScale = {1, 1, 1};
+    MarkChanged();
+}
+
 std::shared_ptr<physics::Shape> MeshCollider::MakeShape() const {
     Vector3 s = transform().lossyScale();
     if (m_codeShape && s == Vector3::one()) return m_codeShape;

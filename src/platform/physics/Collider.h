@@ -93,6 +93,10 @@ class MeshCollider : public Collider {
     /// `vertices` in the object's local space (m), three indices per triangle. Invalid data is refused
     /// with std::invalid_argument and leaves the collider as it was.
     void SetTriangles(std::vector<Vector3> vertices, std::vector<int> indices);
+    /// A triangle shape made earlier (physics::Shape::Mesh), shared: a mesh built once is given to
+    /// later colliders instead of building its search tree again. Object-local, scale 1. A null or
+    /// non-mesh shape is refused with std::invalid_argument.
+    void SetTriangleShape(std::shared_ptr<physics::Shape> shape);
     std::shared_ptr<physics::Shape> MakeShape() const override;
     bool CanBeDynamic() const override { return false; }
 

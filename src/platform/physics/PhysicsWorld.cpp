@@ -71,6 +71,9 @@ PhysicsWorld::PhysicsWorld()
     m_world = std::make_unique<btDiscreteDynamicsWorld>(m_dispatcher.get(), m_broadphase.get(),
                                                         m_solver.get(), m_config.get());
     m_world->setGravity(ToBt(m_gravity));
+    // Bounds are refreshed each step for moving bodies only: a static body (the road, rails, zones)
+    // is moved by hand through Body::SetPose, which refreshes its bounds itself.
+    m_world->setForceUpdateAllAabbs(false);
 }
 
 PhysicsWorld::~PhysicsWorld() {
