@@ -71,6 +71,17 @@ TEST_F(PhysicsComponentsTest, TriggerFiresOncePerEntryOnBothSides) {
     EXPECT_GT(Obj("Ball").transform().position().y, 2.0f); // teleported, not pulled back
 }
 
+TEST_F(PhysicsComponentsTest, ABodyOfTwoCollidersEntersATriggerOncePerCollider) {
+    // A second shape beside the first: the ball's body is a compound of two colliders.
+    GameObject& second = *Instantiate(Obj("Ball/Shape"), &Obj("Ball"));
+    second.transform().SetLocalPosition({1.2f, 0, 0});
+    Frames(120); // both shapes fall through the gate
+    EXPECT_EQ(LogOf("Gate").Count("trigger enter Player"), 2u);
+    EXPECT_EQ(LogOf("Gate").Count("trigger exit Player"), 2u);
+    EXPECT_EQ(LogOf("Ball").Count("trigger enter Finish"), 2u);
+    EXPECT_EQ(LogOf("Ball").Count("trigger exit Finish"), 2u);
+}
+
 TEST_F(PhysicsComponentsTest, CollisionReportsTheOthersTagBodyAndContacts) {
     Frames(120);
     ContactLog& ball = LogOf("Ball");

@@ -7,6 +7,11 @@
 //
 // Contact callbacks go to the collider's object and, when that differs, to its Rigidbody's object;
 // each side of a pair gets its callback with the other side.
+//
+// Pairs are of colliders, not of bodies: a body of several colliders that enters one trigger gives
+// one OnTriggerEnter per collider that overlaps it (and one OnTriggerExit per collider that leaves),
+// to the trigger and to the body's object alike; several contact points of one collider pair count
+// once. A script that must act once per body (a finish line paying its reward) keeps its own flag.
 #include <memory>
 #include <string>
 #include <vector>
