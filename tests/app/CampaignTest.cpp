@@ -9,8 +9,11 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
+#include "RunCommand.h"
 #include "ServicesServer.h"
 
 namespace {
@@ -25,25 +28,17 @@ TEST(Campaign, FromTheSplashThroughTheGarageToTheFirstLevelAndOnToTheNext) {
     const int port = server.Start(0);
     ASSERT_GT(port, 0);
 
-    const std::string cmd =
-        std::string(STUNTCAR_BINARY_DIR) + "/stuntcar --headless --data-dir " + (dir / "data").string() +
-        " --services-url http://127.0.0.1:" + std::to_string(port) + " --autopilot --dump-prefs --script " +
-        STUNTCAR_SOURCE_DIR + "/docs/examples/campaign.json 2>" + (dir / "stderr.txt").string();
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        out.append(buf.data(), n);
-    const int status = pclose(p);
+    const std::string cmd = testing_app::GameBinary() + " --headless --data-dir " + (dir / "data").string() +
+                            " --services-url http://127.0.0.1:" + std::to_string(port) +
+                            " --autopilot --dump-prefs --script " + STUNTCAR_SOURCE_DIR +
+                            "/docs/examples/campaign.json 2>" + (dir / "stderr.txt").string();
+    const testing_app::CommandResult run = testing_app::RunCommand(cmd);
+    ASSERT_NE(run.status, -1) << cmd;
+    const int status = run.status;
+    const std::string& out = run.out;
     server.Stop();
     std::string err;
-    if (FILE* e = std::fopen((dir / "stderr.txt").c_str(), "r")) {
-        while ((n = fread(buf.data(), 1, buf.size(), e)) > 0)
-            err.append(buf.data(), n);
-        std::fclose(e);
-    }
+    if (std::ifstream e{dir / "stderr.txt"}) err.assign(std::istreambuf_iterator<char>(e), {});
     std::filesystem::remove_all(dir);
 
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out << err;

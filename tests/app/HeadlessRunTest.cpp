@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "RunCommand.h"
+
 namespace {
 
 struct RunResult {
@@ -21,17 +23,9 @@ struct RunResult {
 
 /// Runs the game headless with `args`; `env` goes before the command ("NAME=value ").
 RunResult RunGame(const std::string& args, const std::string& env = "") {
-    std::string cmd = env + std::string(STUNTCAR_BINARY_DIR) + "/stuntcar --headless " + args + " 2>&1";
-    RunResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        r.out.append(buf.data(), n);
-    int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    const testing_app::CommandResult c =
+        testing_app::RunCommand(env + testing_app::GameBinary() + " --headless " + args + " 2>&1");
+    return {c.exitCode(), c.out};
 }
 
 /// The JSON object the run printed with --dump-prefs (the last top-level object of the output).

@@ -17,6 +17,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "RunCommand.h"
+
 namespace {
 
 struct Pack {
@@ -82,17 +84,13 @@ TEST_P(LevelPacks, TheAutopilotFinishesCleanlyWithinThePacksMargin) {
     const auto dir = std::filesystem::path(::testing::TempDir()) /
                      ("pack_" + scene + "_" + std::to_string(c.level) + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
-    const std::string cmd =
-        std::string(STUNTCAR_BINARY_DIR) + "/stuntcar --headless --data-dir " + dir.string() + " --scene " +
-        scene + " --pref LevelID=int:" + std::to_string(c.level) + " --autopilot --seconds 900 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        out.append(buf.data(), n);
-    const int status = pclose(p);
+    const std::string cmd = testing_app::GameBinary() + " --headless --data-dir " + dir.string() +
+                            " --scene " + scene + " --pref LevelID=int:" + std::to_string(c.level) +
+                            " --autopilot --seconds 900 2>&1";
+    const testing_app::CommandResult run = testing_app::RunCommand(cmd);
+    ASSERT_NE(run.status, -1) << cmd;
+    const int status = run.status;
+    const std::string& out = run.out;
     std::filesystem::remove_all(dir);
 
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;

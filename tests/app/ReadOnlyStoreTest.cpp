@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "RunCommand.h"
 #include "platform/store/PreferenceStore.h"
 
 namespace fs = std::filesystem;
@@ -53,17 +54,13 @@ TEST_P(ReadOnlyStore, TheLevelIsFinishedAndShowsItsResult) {
 
     // Permissions bind root only through another user.
     const std::string user = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
-    const std::string cmd = user + std::string(STUNTCAR_BINARY_DIR) + "/stuntcar --headless --data-dir " +
-                            dir.string() + " --scene " + level.scene +
-                            " --pref LevelID=int:" + std::to_string(level.level) + " --autopilot 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        out.append(buf.data(), n);
-    const int status = pclose(p);
+    const std::string cmd = user + testing_app::GameBinary() + " --headless --data-dir " + dir.string() +
+                            " --scene " + level.scene + " --pref LevelID=int:" + std::to_string(level.level) +
+                            " --autopilot 2>&1";
+    const testing_app::CommandResult run = testing_app::RunCommand(cmd);
+    ASSERT_NE(run.status, -1) << cmd;
+    const int status = run.status;
+    const std::string& out = run.out;
     fs::permissions(dir, fs::perms::owner_all);
     fs::remove_all(dir);
 
