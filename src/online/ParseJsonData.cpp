@@ -1,6 +1,7 @@
 #include "online/ParseJsonData.h"
 
 #include "online/ServerData.h"
+#include "platform/net/Http.h"
 
 namespace game {
 
@@ -18,7 +19,7 @@ std::optional<std::string> Picture(const nlohmann::json& object, const char* key
     auto it = object.find(key);
     if (it == object.end() || it->is_null()) return std::string();
     if (!it->is_string()) return std::nullopt;
-    std::string url = online::EncodeSpaces(it->get<std::string>());
+    std::string url = eng::Http::EncodeSpaces(it->get<std::string>());
     if (url.empty()) return url;
     if (!online::IsOpenableLink(url) || url.rfind("market:", 0) == 0) return std::nullopt;
     return url;

@@ -77,16 +77,4 @@ bool IsSecureOrLoopback(std::string_view url) {
     return scheme == "http" && (host == "127.0.0.1" || host == "::1" || host == "localhost");
 }
 
-std::string EncodeSpaces(std::string_view url) {
-    std::string out;
-    out.reserve(url.size());
-    for (char c : url) {
-        if (c == ' ')
-            out += "%20";
-        else
-            out += c;
-    }
-    return out;
-}
-
 } // namespace game::online

@@ -31,7 +31,5 @@ bool IsOpenableLink(std::string_view url);
 /// True for https, and for http only when the host is this machine (127.0.0.1, ::1, localhost): the
 /// only addresses a withdrawal with account details is sent to.
 bool IsSecureOrLoopback(std::string_view url);
-/// `url` with every space as "%20".
-std::string EncodeSpaces(std::string_view url);
 
 } // namespace game::online

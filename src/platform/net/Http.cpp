@@ -76,15 +76,7 @@ std::string NormaliseUrl(const std::string& given) {
         if (!o.from.empty() && url.compare(0, o.from.size(), o.from) == 0)
             url = o.to + url.substr(o.from.size());
     }
-    std::string out;
-    out.reserve(url.size());
-    for (char c : url) {
-        if (c == ' ')
-            out += "%20";
-        else
-            out += c;
-    }
-    return out;
+    return Http::EncodeSpaces(url);
 }
 
 long ToMillis(double seconds) {
@@ -369,6 +361,18 @@ void Http::SetBaseOverride(const std::string& from, const std::string& to) {
     std::lock_guard lock(o.mutex);
     o.from = from;
     o.to = to;
+}
+
+std::string Http::EncodeSpaces(std::string_view url) {
+    std::string out;
+    out.reserve(url.size());
+    for (char c : url) {
+        if (c == ' ')
+            out += "%20";
+        else
+            out += c;
+    }
+    return out;
 }
 
 std::string Http::EscapeQuery(std::string_view value) {

@@ -116,6 +116,8 @@ class Http {
 
     /// Percent-encodes a query or form value: everything but A-Z a-z 0-9 - _ . ~ becomes %XX.
     static std::string EscapeQuery(std::string_view value);
+    /// `url` with every space as "%20", as every request sends it.
+    static std::string EncodeSpaces(std::string_view url);
     /// "a=1&b=x%20y": the form body PostForm sends.
     static std::string EncodeForm(const Fields& fields);
 
