@@ -4,18 +4,15 @@
 // settings pointed at it, and the test network reset with a short latency.
 #include "core/StoreFixture.h"
 
-#include <httplib.h>
-
-#include <atomic>
-#include <chrono>
 #include <functional>
-#include <mutex>
-#include <thread>
+#include <memory>
+#include <string>
 
 #include "ads/AdController.h"
 #include "ads/AdSettings.h"
 #include "ads/FaceBookAdsScript.h"
 #include "ads/GoogleMobileAdsDemoScript.h"
+#include "net/TestServer.h"
 #include "platform/ads/AudienceNetwork.h"
 #include "platform/ads/TestNetwork.h"
 #include "platform/store/Prefs.h"
@@ -26,75 +23,35 @@ namespace testing_ads {
 inline const char* kHomePage =
     R"(<html itemscope itemtype="http://schema.org/WebPage" lang="en"><head></head><body>home</body></html>)";
 
+/// The ad layer's pages on a test server: the home page, a page without the marker, a short one, a
+/// missing one (404, marker and all), a slow one (5 s), and the ad configuration, answered as a test
+/// sets it.
 class AdServer {
   public:
     AdServer() {
-        // One request per connection: the client's idle keep-alive connections would hold stop().
-        m_server.set_keep_alive_max_count(1);
-        m_server.Get("/", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(kHomePage, "text/html");
-        });
-        m_server.Get("/plain", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content("<html><body>no marker in the first eighty characters of this page</body></html>",
-                            "text/html");
-        });
-        m_server.Get("/short", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content("schema.org/WebPage", "text/html");
-        });
-        m_server.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
-            res.status = 404;
-            res.set_content("schema.org/WebPage", "text/html");
-        });
-        m_server.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
-            for (int i = 0; i < 500 && !m_stopping; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            res.set_content(kHomePage, "text/html");
-        });
-        m_server.Post("/brivane/api/apiManage", [this](const httplib::Request& req, httplib::Response& res) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            ++m_configRequests;
-            m_lastBody = req.body;
-            res.status = m_status;
-            res.set_content(m_body, "application/json");
-        });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        m_server.Set("GET /", {200, kHomePage, "text/html"});
+        m_server.Set("GET /plain",
+                     {200, "<html><body>no marker in the first eighty characters of this page</body></html>",
+                      "text/html"});
+        m_server.Set("GET /short", {200, "schema.org/WebPage", "text/html"});
+        m_server.Set("GET /missing", {404, "schema.org/WebPage", "text/html"});
+        m_server.Set("GET /slow", {200, kHomePage, "text/html", 5.0});
+        Answer(200, "[]");
     }
-    ~AdServer() {
-        m_stopping = true;
-        m_server.stop();
-        m_thread.join();
-    }
-    std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(m_port) + path;
-    }
+    std::string Url(const std::string& path) const { return m_server.Url(path); }
     void Answer(int status, std::string body) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_status = status;
-        m_body = std::move(body);
+        m_server.Set(std::string("POST ") + kConfigPath, {status, body});
     }
-    int configRequests() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_configRequests;
-    }
+    int configRequests() { return static_cast<int>(m_server.seen("POST", kConfigPath).size()); }
     /// The form body of the last configuration request.
     std::string lastBody() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_lastBody;
+        const auto seen = m_server.seen("POST", kConfigPath);
+        return seen.empty() ? std::string() : seen.back().body;
     }
 
   private:
-    httplib::Server m_server;
-    std::thread m_thread;
-    std::atomic<bool> m_stopping{false};
-    int m_port = 0;
-    std::mutex m_mutex;
-    int m_status = 200;
-    std::string m_body = "[]";
-    int m_configRequests = 0;
-    std::string m_lastBody;
+    static constexpr const char* kConfigPath = "/brivane/api/apiManage";
+    testing_net::TestServer m_server;
 };
 
 /// A URL nobody listens on (connection refused at once).
