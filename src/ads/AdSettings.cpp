@@ -24,9 +24,4 @@ AdSettings AdSettings::FromBuild() {
     return s;
 }
 
-AdSettings& AdSettings::Current() {
-    static AdSettings s = FromBuild();
-    return s;
-}
-
 } // namespace game

@@ -4,9 +4,11 @@
 // back with Reset().
 #include <string>
 
+#include "state/RunSettings.h"
+
 namespace game {
 
-struct AdSettings {
+struct AdSettings : RunSettings<AdSettings> {
     std::string probeUrl;      ///< start-up connectivity probe (home page of a public web site)
     std::string videoProbeUrl; ///< the video offer's probe
     std::string onlineTestUrl; ///< the blocking online test's page (its first 80 characters carry the marker)
@@ -21,11 +23,8 @@ struct AdSettings {
     // The extra ad component's own units (used when it is not set to test ads).
     std::string demoBannerId, demoInterstitialId, demoRewardedId;
 
-    /// The settings in use (the build's until a test changes them).
-    static AdSettings& Current();
     /// The build's settings.
     static AdSettings FromBuild();
-    static void Reset() { Current() = FromBuild(); }
 };
 
 } // namespace game

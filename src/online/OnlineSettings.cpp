@@ -13,9 +13,4 @@ OnlineSettings OnlineSettings::FromBuild() {
     return s;
 }
 
-OnlineSettings& OnlineSettings::Current() {
-    static OnlineSettings s = FromBuild();
-    return s;
-}
-
 } // namespace game

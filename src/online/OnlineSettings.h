@@ -5,9 +5,11 @@
 #include <cstddef>
 #include <string>
 
+#include "state/RunSettings.h"
+
 namespace game {
 
-struct OnlineSettings {
+struct OnlineSettings : RunSettings<OnlineSettings> {
     std::string feedHost;    ///< host of "/artwork_apps/api/AdvertiseNewApplications/15/" + package id
     std::string rewardHost;  ///< host of "/apps/reward.php", "/apps/converter.php", "/apps/withdraw.php"
     std::string packageId;   ///< the installed app's package identifier
@@ -17,9 +19,8 @@ struct OnlineSettings {
     double withdrawTimeoutSeconds = 20.0;   ///< seconds, > 0: a withdrawal that got no answer by then failed
     std::size_t maxPictureBytes = 2u << 20; ///< bytes: a larger icon or picture download is refused
 
-    static OnlineSettings& Current();
+    /// The build's settings.
     static OnlineSettings FromBuild();
-    static void Reset() { Current() = FromBuild(); }
 };
 
 } // namespace game
