@@ -33,8 +33,14 @@ class SplashControllerTest : public AdsTest {
     void SetUp() override {
         AdsTest::SetUp();
         Register("Garage", R"({"objects": [{"name": "GarageRoot"}]})");
+        m_buildList = SceneManager::BuildList();
         SceneManager::SetBuildList({"Splash", "Garage"});
     }
+    void TearDown() override {
+        SceneManager::SetBuildList(m_buildList); // the next test in this process sees the game's list
+        AdsTest::TearDown();
+    }
+    std::vector<std::string> m_buildList;
     /// Starts the splash scene and runs until it has asked for build index 1.
     void RunSplash() {
         Load("Splash", kSplash);
