@@ -1,22 +1,43 @@
-// Rendering benchmark: frames per second of a level of the game (BeginnerLevels' first level with
-// its scenery, HUD and car) seen from a chase camera that drives a fixed 600 m of the road, the same
-// path whatever the number of frames, at 1280x720 and 1920x1080; one line per variant, naming the
-// display and the features on (bloom, sun shadows, anti-aliasing), so each feature's cost shows.
-// Builds without the level scene fall back to a level-sized stand-in (a 20k-triangle road, 200
-// props, a car of a few parts, 50 UI elements). Last, the per-frame cost of UI layout + draw-list
-// build in a headless run.
+// Rendering benchmark: frames per second of a level of the game (its scenery, HUD and car) seen from
+// a chase camera that drives a fixed 600 m of the level's road, the same path whatever the number of
+// frames, at 1280x720 and 1920x1080. One line per variant, naming the display and the features on
+// (bloom, sun shadows, anti-aliasing), so each feature's cost shows; then the goals, met or missed.
 //
-//   bench_render [frames]      (default 300 frames per figure)
+// The variants of one window size share one window and one loaded level and take turns: the path is
+// cut into `--rounds` stretches and every variant drives each stretch in turn, so a machine whose load
+// changes during the run disturbs every variant alike. A variant's figure is its frames over its time
+// on the whole path.
+//
+//   bench_render [frames] [options]     frames per figure (default 300)
+//     --scene NAME --level N            the level to draw (default BeginnerLevels, level 0)
+//     --levels                          every level of every pack (1280x720, shadows and FXAA, bloom off
+//                                       and on): each level's figure, each pack's slowest level measured
+//                                       again with the full frame count, and the goals for every level
+//     --size WxH                        only this window size
+//     --variant TEXT                    only the variants whose name contains TEXT ("fxaa", "bloom on")
+//     --display xvfb|offscreen          only this display (default both)
+//     --rounds N                        stretches the path is cut into (default 4)
 //
 // Displays: the one in DISPLAY when set, else an Xvfb of our own ("xvfb"), then SDL's offscreen
-// driver. Mesa's llvmpipe is what both give on a machine without a GPU.
+// driver. Mesa's llvmpipe is what both give on a machine without a GPU; the Xvfb figure includes
+// presenting each frame to the X server, the offscreen one does not. Vsync is off and there is no
+// frame cap (the runtime's cap is only set by the game's `--fps`). Last, the per-frame cost of UI layout
+// + draw-list build in a headless run.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <sys/resource.h>
 
 #include "../tests/render/DisplayForTests.h"
+#include "flow/LevelLoader.h"
 #include "level/Road.h"
 #include "level/SmoothFollow.h"
 #include "platform/core/GameObject.h"
@@ -24,60 +45,25 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/TypeRegistry.h"
-#include "platform/image/Texture2D.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Bloom.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DrawList2D.h"
-#include "platform/render/Light.h"
-#include "platform/render/Material.h"
-#include "platform/render/Mesh.h"
-#include "platform/render/MeshRenderer.h"
-#include "platform/render/RenderSettings.h"
 #include "platform/render/Renderer.h"
-#include "platform/render/SunShafts.h"
 #include "platform/render/Window.h"
+#include "platform/store/Prefs.h"
 
 using namespace eng;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kRoadRows = 1000; // along the road
-constexpr int kRoadCols = 10;   // across: 2 × 10 × 1000 = 20,000 triangles
-constexpr float kRoadLength = 2000.0f;
-constexpr float kRoadWidth = 12.0f;
+constexpr float kPathLength = 600.0f; // m of road the camera drives, whatever the frame count
+constexpr float kPathStart = 20.0f;   // m from the start of the route
+constexpr double kGoalFps = 60.0;     // 1280x720, Xvfb, shadows and FXAA, bloom off
+constexpr double kGoalBloomFps = 50.0;
 
-Vector3 RoadCentre(float s) {
-    return {std::sin(s * 0.004f) * 80.0f, 10.0f + std::sin(s * 0.011f) * 6.0f, s};
-}
-
-std::shared_ptr<Mesh> MakeRoad() {
-    auto m = std::make_shared<Mesh>();
-    m->name = "road";
-    for (int r = 0; r <= kRoadRows; ++r) {
-        float s = kRoadLength * r / kRoadRows;
-        Vector3 c = RoadCentre(s);
-        Vector3 ahead = (RoadCentre(s + 1) - c).normalized();
-        Vector3 side = Vector3::Cross(Vector3::up(), ahead).normalized();
-        for (int k = 0; k <= kRoadCols; ++k) {
-            float t = static_cast<float>(k) / kRoadCols - 0.5f;
-            m->vertices.push_back(c + side * (t * kRoadWidth));
-            m->uv.push_back({t + 0.5f, s / 10.0f});
-        }
-    }
-    for (int r = 0; r < kRoadRows; ++r)
-        for (int k = 0; k < kRoadCols; ++k) {
-            uint32_t a = r * (kRoadCols + 1) + k, b = a + 1, c = a + kRoadCols + 1, d = c + 1;
-            // Facing up: Cross(b - a, c - a) must point along +Y.
-            m->triangles.insert(m->triangles.end(), {a, c, b, b, c, d});
-        }
-    m->RecalculateNormals();
-    m->MarkChanged();
-    return m;
-}
-
-/// A canvas with 50 elements: 25 panels and 25 labels.
+/// A canvas with 50 elements: 25 panels and 25 labels (the headless UI figure).
 std::string UiCanvasJson() {
     std::string children;
     for (int i = 0; i < 50; ++i) {
@@ -102,173 +88,15 @@ std::string UiCanvasJson() {
            children + "]}";
 }
 
-bool HaveUi() {
-    return TypeRegistry::Get().Find("Canvas") && TypeRegistry::Get().Find("Text") &&
-           TypeRegistry::Get().Find("Image");
-}
-
-/// A screen-space source the size of 50 UI elements with text, for builds without the UI.
-void StandInUi(DrawList2D& l) {
-    static auto atlas = [] {
-        auto t = std::make_shared<Texture2D>(256, 256);
-        for (auto& b : t->mutablePixels())
-            b = 255;
-        return t;
-    }();
-    for (int i = 0; i < 50; ++i) {
-        float x = 20.0f + (i % 5) * 250.0f, y = 20.0f + (i / 5) * 68.0f;
-        l.SetTexture(nullptr);
-        l.AddRect(x, y, x + 230, y + 56, 0, 0, 1, 1, Color(0, 0, 0, 0.4f));
-        if (i % 2 == 0) continue;
-        l.SetTexture(atlas);
-        for (int g = 0; g < 28; ++g)
-            l.AddRect(x + 8 + g * 8, y + 14, x + 15 + g * 8, y + 42, 0.1f, 0.1f, 0.2f, 0.2f, Color::white());
-    }
-}
-
-std::string Vec(const Vector3& v) {
-    return "[" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + "]";
-}
-
-/// The level-sized scene as scene data (the road's mesh is set from code after loading).
-std::string LevelJson(bool withUi) {
-    std::string o = R"({"objects": [
-  {"name": "RenderSettings", "components": [{"type": "RenderSettings", "fog": true, "fogStartDistance": 60,
-                                             "fogEndDistance": 450}]},
-  {"name": "Sun", "transform": {"rotation": [40, -30, 0]}, "components": [{"type": "Light"}]},
-  {"name": "Main Camera", "components": [{"type": "Camera", "farClipPlane": 600}, {"type": "Bloom", "enabled": false},
-                                         {"type": "SunShafts", "enabled": false}]},
-  {"name": "Road", "components": [{"type": "MeshRenderer", "color": [0.3, 0.3, 0.32]}]})";
-    const char* meshes[3] = {"box", "cylinder", "sphere"};
-    for (int i = 0; i < 200; ++i) {
-        Vector3 c =
-            RoadCentre(10.0f * i) + Vector3{(i % 2 ? 1.0f : -1.0f) * (kRoadWidth * 0.5f + 1.5f), 1.0f, 0};
-        o += ",\n  {\"name\": \"Prop" + std::to_string(i) + "\", \"transform\": {\"position\": " + Vec(c) +
-             ", \"scale\": [1.2, 2, 1.2]}, \"components\": [{\"type\": \"MeshRenderer\", \"mesh\": \"" +
-             meshes[i % 3] + "\", \"material\": \"materials/BenchProp" + std::to_string((i / 3) % 3) +
-             ".json\"}]}";
-    }
-    o += ",\n  {\"name\": \"Car\", \"transform\": {\"position\": " +
-         Vec(RoadCentre(30) + Vector3{0, 0.6f, 0}) +
-         R"(}, "children": [
-     {"name": "Body", "transform": {"position": [0, 0.3, 0], "scale": [1.8, 0.6, 4.2]},
-      "components": [{"type": "MeshRenderer", "mesh": "box", "material": "materials/BenchPaint.json"}]},
-     {"name": "Cabin", "transform": {"position": [0, 0.85, -0.3], "scale": [1.5, 0.5, 2.0]},
-      "components": [{"type": "MeshRenderer", "mesh": "box", "material": "materials/BenchPaint.json"}]},
-     {"name": "WheelFL", "transform": {"position": [-0.9, 0, 1.3], "rotation": [0, 0, 90], "scale": [0.7, 0.15, 0.7]},
-      "components": [{"type": "MeshRenderer", "mesh": "cylinder", "color": [0.05, 0.05, 0.05]}]},
-     {"name": "WheelFR", "transform": {"position": [0.9, 0, 1.3], "rotation": [0, 0, 90], "scale": [0.7, 0.15, 0.7]},
-      "components": [{"type": "MeshRenderer", "mesh": "cylinder", "color": [0.05, 0.05, 0.05]}]},
-     {"name": "WheelRL", "transform": {"position": [-0.9, 0, -1.3], "rotation": [0, 0, 90], "scale": [0.7, 0.15, 0.7]},
-      "components": [{"type": "MeshRenderer", "mesh": "cylinder", "color": [0.05, 0.05, 0.05]}]},
-     {"name": "WheelRR", "transform": {"position": [0.9, 0, -1.3], "rotation": [0, 0, 90], "scale": [0.7, 0.15, 0.7]},
-      "components": [{"type": "MeshRenderer", "mesh": "cylinder", "color": [0.05, 0.05, 0.05]}]}]})";
-    if (withUi) o += ",\n" + UiCanvasJson();
-    return o + "]}";
-}
-
-/// Loads the level-sized scene; returns the camera object.
-GameObject& LoadLevel(Runtime& rt, bool withUi) {
-    SceneManager::RegisterSceneText("BenchLevel", LevelJson(withUi));
-    SceneManager::SetBuildList({"BenchLevel"});
-    rt.LoadSceneNow("BenchLevel", 0);
-    GameObject::Find("Road")->GetComponent<MeshRenderer>()->SetMesh(MakeRoad());
-    return *GameObject::Find("Main Camera");
-}
-
-struct Figure {
-    double fps = 0;
-    RenderStats stats;
-    bool level = false; ///< the game's level (false: the stand-in scene)
-};
-
 struct Variant {
     const char* name;
     bool bloom;
     GraphicsSettings graphics;
 };
 
-constexpr float kPathLength = 600.0f; // m of road the camera drives, whatever the frame count
-
-/// Frames per second of a level in a window run of `w` × `h`.
-Figure Measure(int frames, int w, int h, const Variant& v) {
-    RuntimeOptions o;
-    o.headless = false;
-    o.windowWidth = w;
-    o.windowHeight = h;
-    Renderer::SetGraphics(v.graphics);
-    Runtime rt(o);
-    Figure f;
-    Renderer* r = Renderer::Current();
-    if (!r || !r->ok()) return f;
-    if (Window::Current()) Window::Current()->SetVSync(false);
-
-    // The game's level when it is in the build list, else the stand-in.
-    game::CentreLine line;
-    Ref<GameObject> cam, car;
-    int standIn = 0;
-    if (SceneManager::BuildIndexOf("BeginnerLevels") >= 0) {
-        rt.LoadSceneNow("BeginnerLevels", SceneManager::BuildIndexOf("BeginnerLevels"));
-        for (int i = 0; i < 3; ++i)
-            rt.Frame();
-        line = game::Road::Route();
-        cam = GameObject::Find("Main Camera");
-        car = GameObject::FindWithTag("Player");
-        f.level = !line.empty() && cam;
-    }
-    if (!f.level) {
-        bool ui = HaveUi();
-        cam = Ref<GameObject>(&LoadLevel(rt, ui));
-        if (!ui) standIn = AddDraw2DSource(0, StandInUi);
-        for (int i = 0; i <= 200; ++i) {
-            game::RoadSample x;
-            x.distance = kRoadLength * i / 200;
-            x.point = RoadCentre(x.distance);
-            x.tangent = (RoadCentre(x.distance + 1) - x.point).normalized();
-            x.up = Vector3::up();
-            line.samples.push_back(x);
-        }
-    }
-    if (auto follow = cam->GetComponent<game::SmoothFollow>()) follow->SetEnabled(false);
-    Bloom* bloom = cam->GetComponent<Bloom>().get();
-    if (!bloom) bloom = &cam->AddComponent<Bloom>();
-    bloom->SetEnabled(v.bloom);
-    if (car)
-        if (auto body = car->GetComponent<Rigidbody>()) body->isKinematic = true;
-    auto place = [&](float s) {
-        const game::RoadSample at = line.SampleAt(s), ahead = line.SampleAt(s + 12.0f);
-        if (car) {
-            car->transform().SetPosition(at.point + at.up * 0.62f);
-            car->transform().SetRotation(Quaternion::LookRotation(at.tangent, at.up));
-        }
-        cam->transform().SetPosition(at.point - at.tangent * 9.0f + Vector3::up() * 3.6f);
-        cam->transform().LookAt(ahead.point + Vector3::up() * 1.0f);
-    };
-    const float start = 20.0f;
-    for (int i = 0; i < 20; ++i) { // warm up: uploads, shader compiles
-        place(start);
-        rt.Frame();
-    }
-    auto t0 = Clock::now();
-    for (int i = 0; i < frames; ++i) {
-        place(start + kPathLength * static_cast<float>(i) / static_cast<float>(frames));
-        rt.Frame();
-    }
-    double secs = std::chrono::duration<double>(Clock::now() - t0).count();
-    f.fps = frames / secs;
-    f.stats = r->stats();
-    if (standIn) RemoveDraw2DSource(standIn);
-    return f;
-}
-
-} // namespace
-
-int main(int argc, char** argv) {
-    int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;
-    Log::SetQuiet(true);
-    std::printf("bench_render: %d frames per figure over the same %.0f m of road, vsync off\n", frames,
-                kPathLength);
-    GraphicsSettings plain{AntiAliasing::None};
+std::vector<Variant> AllVariants() {
+    GraphicsSettings plain = Renderer::graphics();
+    plain.antiAliasing = AntiAliasing::None;
     plain.shadows = false;
     GraphicsSettings shadows = plain;
     shadows.shadows = true;
@@ -276,16 +104,184 @@ int main(int argc, char** argv) {
     fxaa.antiAliasing = AntiAliasing::Fxaa;
     GraphicsSettings msaa = shadows;
     msaa.antiAliasing = AntiAliasing::Msaa;
-    const Variant variants[] = {
-        {"bloom off            ", false, plain}, {"bloom off shadows    ", false, shadows},
-        {"bloom off shadows fxaa", false, fxaa}, {"bloom on  shadows fxaa", true, fxaa},
+    return {
+        {"bloom off", false, plain},
+        {"bloom off shadows", false, shadows},
+        {"bloom off shadows fxaa", false, fxaa},
+        {"bloom on  shadows fxaa", true, fxaa},
         {"bloom off shadows msaa", false, msaa},
     };
-    const GraphicsSettings kept = Renderer::graphics();
-    for (const char* mode : {"display", "offscreen"}) {
+}
+
+/// Processor time of the whole process (every thread, llvmpipe's too), s.
+double ProcessCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+struct Figure {
+    double fps = 0;
+    double cpuMs = 0; ///< processor time per frame, all threads (ms): steadier than fps on a busy machine
+    double worstBlockFps = 0; ///< the slowest stretch (a busy machine shows here first)
+    RenderStats stats;
+};
+
+/// A level in a window: the camera and the car driven along the route by hand.
+class LevelView {
+  public:
+    LevelView(int w, int h) {
+        RuntimeOptions o;
+        o.headless = false;
+        o.windowWidth = w;
+        o.windowHeight = h;
+        o.maxFps = 0; // no frame cap
+        m_rt = std::make_unique<Runtime>(o);
+        if (Window::Current()) Window::Current()->SetVSync(false);
+    }
+    bool ok() const { return Renderer::Current() && Renderer::Current()->ok(); }
+    std::string device() const { return ok() ? Renderer::Current()->deviceName() : ""; }
+
+    /// Loads level `level` of `scene` as the level menu does; false when it has no road to follow.
+    bool Load(const std::string& scene, int level) {
+        const int index = SceneManager::BuildIndexOf(scene);
+        if (index < 0) return false;
+        Prefs::SetInt("LevelID", level);
+        Prefs::SetString("From", "Home");
+        m_rt->LoadSceneNow(scene, index);
+        for (int i = 0; i < 3; ++i)
+            m_rt->Frame();
+        m_line = game::Road::Route();
+        m_cam = GameObject::Find("Main Camera");
+        m_car = GameObject::FindWithTag("Player");
+        if (m_line.empty() || !m_cam) return false;
+        if (auto follow = m_cam->GetComponent<game::SmoothFollow>()) follow->SetEnabled(false);
+        m_bloom = m_cam->GetComponent<Bloom>();
+        if (!m_bloom) m_bloom = Ref<Bloom>(&m_cam->AddComponent<Bloom>());
+        if (m_car)
+            if (auto body = m_car->GetComponent<Rigidbody>()) body->isKinematic = true;
+        return true;
+    }
+
+    void Use(const Variant& v) {
+        Renderer::SetGraphics(v.graphics);
+        if (m_bloom) m_bloom->SetEnabled(v.bloom);
+    }
+
+    /// Frames spent driving from `from` to `to` m; returns the seconds taken (warm-up excluded) and
+    /// adds the processor time to `cpu`.
+    double Drive(float from, float to, int frames, int warmup, double& cpu) {
+        for (int i = 0; i < warmup; ++i) { // the variant's targets, shader variants, uploads
+            Place(from);
+            m_rt->Frame();
+        }
+        auto t0 = Clock::now();
+        const double c0 = ProcessCpuSeconds();
+        for (int i = 0; i < frames; ++i) {
+            Place(from + (to - from) * static_cast<float>(i) / static_cast<float>(frames));
+            m_rt->Frame();
+        }
+        cpu += ProcessCpuSeconds() - c0;
+        return std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+
+    const RenderStats& stats() const { return Renderer::Current()->stats(); }
+
+  private:
+    void Place(float s) {
+        const game::RoadSample at = m_line.SampleAt(s), ahead = m_line.SampleAt(s + 12.0f);
+        if (m_car) {
+            m_car->transform().SetPosition(at.point + at.up * 0.62f);
+            m_car->transform().SetRotation(Quaternion::LookRotation(at.tangent, at.up));
+        }
+        m_cam->transform().SetPosition(at.point - at.tangent * 9.0f + Vector3::up() * 3.6f);
+        m_cam->transform().LookAt(ahead.point + Vector3::up() * 1.0f);
+    }
+
+    std::unique_ptr<Runtime> m_rt;
+    game::CentreLine m_line;
+    Ref<GameObject> m_cam, m_car;
+    Ref<Bloom> m_bloom;
+};
+
+/// Every variant of `variants` on the loaded level, taking turns over `rounds` stretches of the path.
+std::vector<Figure> MeasureVariants(LevelView& view, const std::vector<Variant>& variants, int frames,
+                                    int rounds) {
+    std::vector<Figure> out(variants.size());
+    std::vector<double> seconds(variants.size(), 0.0), cpu(variants.size(), 0.0);
+    const int perRound = std::max(frames / rounds, 5);
+    for (int r = 0; r < rounds; ++r) {
+        const float from = kPathStart + kPathLength * r / rounds;
+        const float to = kPathStart + kPathLength * (r + 1) / rounds;
+        for (size_t i = 0; i < variants.size(); ++i) {
+            view.Use(variants[i]);
+            const double s = view.Drive(from, to, perRound, r == 0 ? 20 : 4, cpu[i]);
+            seconds[i] += s;
+            const double blockFps = perRound / s;
+            if (r == 0 || blockFps < out[i].worstBlockFps) out[i].worstBlockFps = blockFps;
+            out[i].stats = view.stats();
+        }
+    }
+    for (size_t i = 0; i < variants.size(); ++i) {
+        out[i].fps = perRound * rounds / seconds[i];
+        out[i].cpuMs = cpu[i] * 1000.0 / (perRound * rounds);
+    }
+    return out;
+}
+
+const char* Verdict(bool met) {
+    return met ? "met" : "MISSED";
+}
+
+struct Options {
+    int frames = 300;
+    std::string scene = "BeginnerLevels";
+    int level = 0;
+    bool everyLevel = false;
+    int onlyW = 0, onlyH = 0;
+    std::string variant;
+    std::string display;
+    int rounds = 4;
+};
+
+/// The level packs: the build list after the splash and the garage, where a scene file exists.
+std::vector<std::string> Packs() {
+    std::vector<std::string> packs;
+    const auto list = SceneManager::BuildList();
+    for (size_t i = 2; i < list.size(); ++i)
+        if (std::filesystem::exists(std::string(STUNTCAR_ASSET_DIR) + "/scenes/" + list[i] + ".json"))
+            packs.push_back(list[i]);
+    return packs;
+}
+
+int LevelCount(LevelView& view, const std::string& scene) {
+    if (!view.Load(scene, 0)) return 0;
+    auto loader = FindObjectOfType<game::LevelLoader>();
+    return loader ? static_cast<int>(loader->Levels.size()) : 0;
+}
+
+void PrintFigure(const std::string& driver, int w, int h, const char* name, const Figure& f,
+                 const std::string& where) {
+    std::printf("  %-9s %4dx%-4d %-22s %6.1f fps %6.2f ms/frame (slowest stretch %5.1f fps, cpu %.0f "
+                "ms/frame)  draws %d "
+                "(batches %d, post %d, shadow casters %d), meshes drawn %d culled %d, parts culled %d, "
+                "triangles %llu, %s\n",
+                driver.c_str(), w, h, name, f.fps, 1000.0 / f.fps, f.worstBlockFps, f.cpuMs,
+                f.stats.drawCalls, f.stats.batches, f.stats.postPasses, f.stats.shadowCasters,
+                f.stats.meshesDrawn, f.stats.meshesCulled, f.stats.chunksCulled,
+                static_cast<unsigned long long>(f.stats.triangles), where.c_str());
+    std::fflush(stdout);
+}
+
+/// The figure table of one level; returns false when no display gave a window.
+void RunTable(const Options& opt) {
+    const std::vector<Variant> all = AllVariants();
+    std::vector<std::string> goals;
+    for (const char* mode : {"xvfb", "offscreen"}) {
+        if (!opt.display.empty() && opt.display != mode) continue;
         std::unique_ptr<testing_render::DisplayForTests> display;
         std::string driver = mode;
-        if (std::string(mode) == "offscreen") {
+        if (driver == "offscreen") {
             unsetenv("DISPLAY");
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
         } else {
@@ -297,59 +293,195 @@ int main(int argc, char** argv) {
             driver = display->kind().find("Xvfb") != std::string::npos ? "xvfb" : "display";
         }
         for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
-            for (const Variant& v : variants) {
+            if (opt.onlyW && (w != opt.onlyW || h != opt.onlyH)) continue;
+            std::vector<Variant> variants;
+            for (const Variant& v : all) {
                 // The larger window only for the default features, with and without bloom.
-                if (w > 1280 && v.graphics.antiAliasing != AntiAliasing::Fxaa) continue;
-                Figure f = Measure(frames, w, h, v);
-                if (f.fps == 0) {
-                    std::printf("  %-9s no GL window\n", driver.c_str());
-                    break;
+                if (!opt.onlyW && w > 1280 && v.graphics.antiAliasing != AntiAliasing::Fxaa) continue;
+                if (!opt.variant.empty() && std::string(v.name).find(opt.variant) == std::string::npos)
+                    continue;
+                variants.push_back(v);
+            }
+            if (variants.empty()) continue;
+            LevelView view(w, h);
+            if (!view.ok()) {
+                std::printf("  %-9s no GL window\n", driver.c_str());
+                break;
+            }
+            const std::string where = opt.scene + " level " + std::to_string(opt.level);
+            if (!view.Load(opt.scene, opt.level)) {
+                std::printf("  %s: no such level with a road in this build\n", where.c_str());
+                return;
+            }
+            const std::vector<Figure> figures = MeasureVariants(view, variants, opt.frames, opt.rounds);
+            for (size_t i = 0; i < variants.size(); ++i) {
+                PrintFigure(driver, w, h, variants[i].name, figures[i], where);
+                if (driver == "xvfb" && w == 1280 &&
+                    variants[i].graphics.antiAliasing == AntiAliasing::Fxaa) {
+                    const double goal = variants[i].bloom ? kGoalBloomFps : kGoalFps;
+                    char line[200];
+                    std::snprintf(line, sizeof line, "goal: xvfb 1280x720 %s >= %.0f fps: %.1f fps, %s",
+                                  variants[i].name, goal, figures[i].fps, Verdict(figures[i].fps >= goal));
+                    goals.push_back(line);
                 }
-                std::printf("  %-9s %4dx%-4d %s %7.1f fps  %6.2f ms/frame  draws %d (batches %d, post %d, "
-                            "shadow casters %d), meshes drawn %d culled %d, parts culled %d, triangles %llu, "
-                            "%s\n",
-                            driver.c_str(), w, h, v.name, f.fps, 1000.0 / f.fps, f.stats.drawCalls,
-                            f.stats.batches, f.stats.postPasses, f.stats.shadowCasters, f.stats.meshesDrawn,
-                            f.stats.meshesCulled, f.stats.chunksCulled,
-                            static_cast<unsigned long long>(f.stats.triangles),
-                            f.level ? "BeginnerLevels level 0" : "stand-in scene");
-                std::fflush(stdout);
             }
         }
     }
+    unsetenv("SDL_VIDEODRIVER");
+    for (const std::string& g : goals)
+        std::printf("%s\n", g.c_str());
+}
+
+/// Every level of every pack at 1280x720 with the default features, bloom off and on.
+void RunEveryLevel(const Options& opt) {
+    testing_render::DisplayForTests display(1920, 1080);
+    std::string driver = display.kind().find("Xvfb") != std::string::npos        ? "xvfb"
+                         : display.kind().find("offscreen") != std::string::npos ? "offscreen"
+                                                                                 : "display";
+    if (!display.ok()) {
+        std::printf("  no display\n");
+        return;
+    }
+    std::vector<Variant> variants;
+    for (const Variant& v : AllVariants())
+        if (v.graphics.antiAliasing == AntiAliasing::Fxaa) variants.push_back(v);
+    LevelView view(1280, 720);
+    if (!view.ok()) {
+        std::printf("  %s: no GL window\n", driver.c_str());
+        return;
+    }
+    const int quick = std::max(opt.frames / 3, 40);
+    struct Slowest {
+        std::string scene;
+        int level = -1;
+        double fps = 1e9;
+    };
+    std::vector<Slowest> slowest;
+    for (const std::string& pack : Packs()) {
+        const int n = LevelCount(view, pack);
+        if (n == 0) continue;
+        Slowest s{pack};
+        for (int level = 0; level < n; ++level) {
+            if (!view.Load(pack, level)) {
+                std::printf("  %s level %d: no road to follow\n", pack.c_str(), level);
+                continue;
+            }
+            const std::vector<Figure> f = MeasureVariants(view, variants, quick, 2);
+            std::printf("  %-9s 1280x720 %s level %d: %s %.1f fps, %s %.1f fps (%d frames each; meshes %d, "
+                        "triangles %llu)\n",
+                        driver.c_str(), pack.c_str(), level, variants[0].name, f[0].fps, variants[1].name,
+                        f[1].fps, quick, f[0].stats.meshesDrawn,
+                        static_cast<unsigned long long>(f[0].stats.triangles));
+            std::fflush(stdout);
+            if (f[0].fps < s.fps) s = {pack, level, f[0].fps};
+        }
+        if (s.level >= 0) slowest.push_back(s);
+    }
+    std::printf(
+        "each pack's slowest level again, %d frames (goal: every level >= %.0f fps bloom off, >= %.0f "
+        "bloom on):\n",
+        opt.frames, kGoalFps, kGoalBloomFps);
+    bool allMet = true;
+    for (const Slowest& s : slowest) {
+        if (!view.Load(s.scene, s.level)) continue;
+        const std::vector<Figure> f = MeasureVariants(view, variants, opt.frames, opt.rounds);
+        const std::string where = s.scene + " level " + std::to_string(s.level);
+        for (size_t i = 0; i < variants.size(); ++i)
+            PrintFigure(driver, 1280, 720, variants[i].name, f[i], where);
+        const bool met = f[0].fps >= kGoalFps && f[1].fps >= kGoalBloomFps;
+        allMet = allMet && met;
+        std::printf("goal: %s 1280x720 %s, slowest level %d: bloom off %.1f fps (>= %.0f), bloom on %.1f fps "
+                    "(>= %.0f): %s\n",
+                    driver.c_str(), s.scene.c_str(), s.level, f[0].fps, kGoalFps, f[1].fps, kGoalBloomFps,
+                    Verdict(met));
+    }
+    std::printf("goal: every level %s 1280x720 >= %.0f fps (bloom off), >= %.0f fps (bloom on): %s\n",
+                driver.c_str(), kGoalFps, kGoalBloomFps, Verdict(allMet && !slowest.empty()));
+}
+
+void RunHeadlessUi() {
+    Runtime rt;
+    DrawList2D list;
+    SceneManager::RegisterSceneText("BenchUi", "{\"objects\": [" + UiCanvasJson() + "]}");
+    SceneManager::SetBuildList({"BenchUi"});
+    rt.LoadSceneNow("BenchUi", 0);
+    for (int i = 0; i < 10; ++i) {
+        rt.Frame();
+        BuildDraw2D(list);
+    }
+    const int n = 2000;
+    double total = 0;
+    for (int i = 0; i < n; ++i) {
+        rt.Frame();
+        auto t0 = Clock::now();
+        BuildDraw2D(list);
+        total += std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+    std::printf("  headless   UI layout + draw-list build: %.1f us/frame (%zu vertices, %zu commands)\n",
+                total / n * 1e6, list.vertices.size(), list.commands.size());
+}
+
+bool Parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        if (a == "--scene") {
+            const char* v = next();
+            if (!v) return false;
+            o.scene = v;
+        } else if (a == "--level") {
+            const char* v = next();
+            if (!v) return false;
+            o.level = std::atoi(v);
+        } else if (a == "--levels") {
+            o.everyLevel = true;
+        } else if (a == "--size") {
+            const char* v = next();
+            if (!v || std::sscanf(v, "%dx%d", &o.onlyW, &o.onlyH) != 2 || o.onlyW < 16 || o.onlyH < 16)
+                return false;
+        } else if (a == "--variant") {
+            const char* v = next();
+            if (!v) return false;
+            o.variant = v;
+        } else if (a == "--display") {
+            const char* v = next();
+            if (!v || (std::strcmp(v, "xvfb") != 0 && std::strcmp(v, "offscreen") != 0)) return false;
+            o.display = v;
+        } else if (a == "--rounds") {
+            const char* v = next();
+            if (!v) return false;
+            o.rounds = std::clamp(std::atoi(v), 1, 50);
+        } else if (!a.empty() && std::isdigit(static_cast<unsigned char>(a[0]))) {
+            o.frames = std::max(10, std::atoi(a.c_str()));
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    if (!Parse(argc, argv, opt)) {
+        std::fprintf(stderr, "usage: bench_render [frames] [--scene NAME --level N | --levels] [--size WxH] "
+                             "[--variant TEXT] [--display xvfb|offscreen] [--rounds N]\n");
+        return 2;
+    }
+    Log::SetQuiet(true);
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    std::printf(
+        "bench_render: %d frames per figure over the same %.0f m of road in %d stretches, vsync off, no "
+        "frame cap, llvmpipe threads %s\n",
+        opt.frames, kPathLength, opt.rounds, threads ? threads : "Mesa's default (one per core)");
+    const GraphicsSettings kept = Renderer::graphics();
+    if (opt.everyLevel)
+        RunEveryLevel(opt);
+    else
+        RunTable(opt);
     Renderer::SetGraphics(kept);
     unsetenv("SDL_VIDEODRIVER");
-
-    // Headless: UI layout + draw-list build per frame (the renderer's BuildDraw2D call).
-    {
-        Runtime rt;
-        bool ui = HaveUi();
-        int standIn = 0;
-        if (ui) {
-            SceneManager::RegisterSceneText("BenchUi", "{\"objects\": [" + UiCanvasJson() + "]}");
-            SceneManager::SetBuildList({"BenchUi"});
-            rt.LoadSceneNow("BenchUi", 0);
-        } else {
-            standIn = AddDraw2DSource(0, StandInUi);
-        }
-        DrawList2D list;
-        for (int i = 0; i < 10; ++i) {
-            rt.Frame();
-            BuildDraw2D(list);
-        }
-        const int n = 2000;
-        double total = 0;
-        for (int i = 0; i < n; ++i) {
-            rt.Frame();
-            auto t0 = Clock::now();
-            BuildDraw2D(list);
-            total += std::chrono::duration<double>(Clock::now() - t0).count();
-        }
-        std::printf(
-            "  headless   UI layout + draw-list build: %.1f us/frame (%zu vertices, %zu commands, %s)\n",
-            total / n * 1e6, list.vertices.size(), list.commands.size(),
-            ui ? "engine UI" : "stand-in source");
-        if (standIn) RemoveDraw2DSource(standIn);
-    }
+    RunHeadlessUi();
     return 0;
 }

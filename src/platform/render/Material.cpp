@@ -1,5 +1,7 @@
 #include "platform/render/Material.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 #include <nlohmann/json.hpp>
@@ -44,6 +46,17 @@ bool ReadBool(const nlohmann::json& j, const char* key, bool& out, std::string& 
     return true;
 }
 } // namespace
+
+void Material::SetFloat(const std::string& property, float value) {
+    m_floats[property] = value;
+    const float v = std::isfinite(value) ? value : 0.0f;
+    if (property == "_Metallic")
+        m_metallic = std::clamp(v, 0.0f, 1.0f);
+    else if (property == "_Glossiness")
+        m_glossiness = std::clamp(v, 0.0f, 1.0f);
+    else if (property == "_Intensity")
+        m_emissionBoost = 1.0f + 10.0f * std::clamp(v, 0.0f, 10.0f);
+}
 
 std::shared_ptr<Material> Material::FromJson(const std::string& text, std::string& error) {
     auto j = nlohmann::json::parse(text, nullptr, false);

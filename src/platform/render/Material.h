@@ -3,13 +3,15 @@
 // renderer naming the file) or owned by one renderer (MeshRenderer::material() makes the copy).
 //
 // Shading: lit (ambient + directional and point lights, linear distance fog) or unlit; colour ×
-// texture (sampled at uv × textureScale + textureOffset; "textureSmooth" mipmaps it), plus emission (unaffected by lights, but
-// fogged). Named float properties are kept for game code and effects ("_Intensity").
+// texture (sampled at uv × textureScale + textureOffset; "textureSmooth" mipmaps it), plus emission
+// (unaffected by lights, but fogged). Named float properties are kept for game code and effects; the renderer
+// reads three:
+// "_Metallic" and "_Glossiness" (highlights and reflections) and "_Intensity" (a lamp's glow).
 //
 // Material file (JSON, every key optional):
 //   {"color": [1, 1, 1, 1], "texture": "sprites/road.png", "textureOffset": [0, 0],
-//    "textureScale": [1, 1], "textureSmooth": false, "emission": [0, 0, 0], "unlit": false, "transparent": false,
-//    "doubleSided": false, "floats": {"_Intensity": 1.0}}
+//    "textureScale": [1, 1], "textureSmooth": false, "emission": [0, 0, 0], "unlit": false, "transparent":
+//    false, "doubleSided": false, "floats": {"_Intensity": 1.0}}
 #include <map>
 #include <memory>
 #include <string>
@@ -33,7 +35,7 @@ class Material {
     bool transparent = false;               ///< alpha-blended, drawn after opaque surfaces
     bool doubleSided = false;               ///< draw back faces too
 
-    void SetFloat(const std::string& property, float value) { m_floats[property] = value; }
+    void SetFloat(const std::string& property, float value);
     /// The property's value, or `fallback` (0) when it was never set.
     float GetFloat(const std::string& property, float fallback = 0.0f) const {
         auto it = m_floats.find(property);
@@ -41,6 +43,14 @@ class Material {
     }
     bool HasProperty(const std::string& property) const { return m_floats.count(property) != 0; }
     const std::map<std::string, float>& floats() const { return m_floats; }
+
+    // The properties the renderer reads (kept from SetFloat, so a frame looks nothing up by name):
+    /// "_Metallic" 0..1: a metal mirrors in its own colour; with "_Glossiness" 0..1 (smooth) a surface
+    /// shows the sun's highlight and the sky mirrored in it (paint, chrome, glass).
+    float metallic() const { return m_metallic; }
+    float glossiness() const { return m_glossiness; }
+    /// "_Intensity" >= 0: a lamp lit up: the emission grows by 10 × the value (0.1: twice as bright).
+    float emissionBoost() const { return m_emissionBoost; }
 
     void SetColor(const Color& c) { color = c; }
     void SetTexture(std::shared_ptr<Texture2D> t) { mainTexture = std::move(t); }
@@ -59,6 +69,7 @@ class Material {
   private:
     std::map<std::string, float> m_floats;
     std::string m_path;
+    float m_metallic = 0, m_glossiness = 0, m_emissionBoost = 1;
 };
 using MaterialPtr = std::shared_ptr<Material>;
 

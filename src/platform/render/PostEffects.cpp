@@ -1,6 +1,7 @@
 #include "platform/render/PostEffects.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "platform/render/Bloom.h"
@@ -16,7 +17,6 @@ bool PostEffects::Init() {
     m_blur = glr::Link(kFullscreenVertex, kBlurFragment, "blur");
     m_shaftMask = glr::Link(kFullscreenVertex, kShaftMaskFragment, "sun shaft mask");
     m_shaftBlur = glr::Link(kFullscreenVertex, kShaftBlurFragment, "sun shaft blur");
-    m_composite = glr::Link(kFullscreenVertex, kCompositeFragment, "composite");
     gl::GenVertexArrays(1, &m_vao);
     gl::GenTextures(1, &m_black);
     gl::BindTexture(GL_TEXTURE_2D, m_black);
@@ -24,13 +24,31 @@ bool PostEffects::Init() {
     gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, black);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    return m_bright.id && m_blur.id && m_shaftMask.id && m_shaftBlur.id && m_composite.id;
+    return m_bright.id && m_blur.id && m_shaftMask.id && m_shaftBlur.id && Composite(1).id;
+}
+
+const glr::Program& PostEffects::Composite(int which) {
+    which &= 7;
+    if (!m_compositeTried[which]) {
+        m_compositeTried[which] = true;
+        std::string defines;
+        if (which & 1) defines += "#define FXAA\n";
+        if (which & 2) defines += "#define BLOOM\n";
+        if (which & 4) defines += "#define SHAFTS\n";
+        m_composite[which] = glr::Link(shaders::kFullscreenVertex, defines + shaders::kCompositeFragment,
+                                       ("composite " + std::to_string(which)).c_str());
+    }
+    return m_composite[which];
 }
 
 void PostEffects::Release() {
-    for (glr::Program* p : {&m_bright, &m_blur, &m_shaftMask, &m_shaftBlur, &m_composite})
+    for (glr::Program* p : {&m_bright, &m_blur, &m_shaftMask, &m_shaftBlur})
         glr::Delete(*p);
-    for (glr::Target* t : {&m_half, &m_bloomA, &m_bloomB, &m_shaftA, &m_shaftB})
+    for (int i = 0; i < 8; ++i) {
+        glr::Delete(m_composite[i]);
+        m_compositeTried[i] = false;
+    }
+    for (glr::Target* t : {&m_bloomA, &m_bloomB, &m_shaftA, &m_shaftB})
         glr::Free(*t);
     if (m_black) gl::DeleteTextures(1, &m_black);
     if (m_vao) gl::DeleteVertexArrays(1, &m_vao);
@@ -43,7 +61,6 @@ void PostEffects::Apply(const PostInput& in, RenderStats& stats) {
     gl::Disable(GL_CULL_FACE);
     gl::Disable(GL_BLEND);
     gl::BindVertexArray(m_vao);
-    const int hw = std::max(W / 2, 1), hh = std::max(H / 2, 1);
     const int qw = std::max(W / 4, 1), qh = std::max(H / 4, 1);
     auto pass = [&](glr::Target& dst, const glr::Program& prog) {
         gl::BindFramebuffer(GL_FRAMEBUFFER, dst.fbo);
@@ -62,20 +79,14 @@ void PostEffects::Apply(const PostInput& in, RenderStats& stats) {
     const Bloom* bloom = in.bloom;
     const SunShafts* shafts = in.shafts;
     if (bloom) {
-        glr::Resize(m_half, hw, hh, false);
         glr::Resize(m_bloomA, qw, qh, false);
         glr::Resize(m_bloomB, qw, qh, false);
-        // Bright parts at half size, then averaged down to a quarter.
-        pass(m_half, m_bright);
+        // Bright parts, averaged down to a quarter of the size.
+        pass(m_bloomA, m_bright);
         bindTex(0, in.sceneColor);
         gl::Uniform1i(m_bright.Loc("uTex"), 0);
         gl::Uniform2f(m_bright.Loc("uTexel"), 1.0f / W, 1.0f / H);
         gl::Uniform1f(m_bright.Loc("uThreshold"), std::clamp(bloom->threshold, 0.0f, 0.99f));
-        draw();
-        pass(m_bloomA, m_bright);
-        bindTex(0, m_half.color);
-        gl::Uniform2f(m_bright.Loc("uTexel"), 1.0f / hw, 1.0f / hh);
-        gl::Uniform1f(m_bright.Loc("uThreshold"), -1.0f);
         draw();
         const float spread = std::clamp(bloom->blurSize, 0.5f, 4.0f);
         for (int it = 0; it < std::clamp(bloom->iterations, 1, 4); ++it) {
@@ -118,20 +129,20 @@ void PostEffects::Apply(const PostInput& in, RenderStats& stats) {
     }
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
     gl::Viewport(0, 0, W, H);
-    gl::UseProgram(m_composite.id);
+    const glr::Program& asked = Composite((in.fxaa ? 1 : 0) | (bloom ? 2 : 0) | (shafts ? 4 : 0));
+    const glr::Program& composite = asked.id ? asked : Composite(1); // compiled at Init
+    gl::UseProgram(composite.id);
     bindTex(0, in.sceneColor);
     bindTex(1, bloom ? m_bloomA.color : m_black);
     bindTex(2, shafts ? m_shaftA.color : m_black);
-    gl::Uniform1i(m_composite.Loc("uScene"), 0);
-    gl::Uniform1i(m_composite.Loc("uBloom"), 1);
-    gl::Uniform1i(m_composite.Loc("uShafts"), 2);
-    gl::Uniform2f(m_composite.Loc("uTexel"), 1.0f / W, 1.0f / H);
-    gl::Uniform1i(m_composite.Loc("uFxaa"), in.fxaa ? 1 : 0);
-    gl::Uniform1f(m_composite.Loc("uBloomIntensity"),
-                  bloom ? std::clamp(bloom->intensity, 0.0f, 4.0f) : 0.0f);
+    gl::Uniform1i(composite.Loc("uScene"), 0);
+    gl::Uniform1i(composite.Loc("uBloom"), 1);
+    gl::Uniform1i(composite.Loc("uShafts"), 2);
+    gl::Uniform2f(composite.Loc("uTexel"), 1.0f / W, 1.0f / H);
+    gl::Uniform1f(composite.Loc("uBloomIntensity"), bloom ? std::clamp(bloom->intensity, 0.0f, 4.0f) : 0.0f);
     const float si = shafts ? std::clamp(shafts->sunShaftIntensity, 0.0f, 4.0f) : 0.0f;
     const Color sc = shafts ? shafts->sunColor : Color::black();
-    gl::Uniform3f(m_composite.Loc("uShaftColor"), sc.r * si, sc.g * si, sc.b * si);
+    gl::Uniform3f(composite.Loc("uShaftColor"), sc.r * si, sc.g * si, sc.b * si);
     draw();
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindVertexArray(0);

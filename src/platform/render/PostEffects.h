@@ -1,6 +1,6 @@
 #pragma once
-// The renderer's full-screen passes after the 3D scene: the bloom chain (a bright pass at half
-// resolution, a downsample to a quarter, a separable blur there), the light shafts (a sky mask near
+// The renderer's full-screen passes after the 3D scene: the bloom chain (a bright pass from the frame
+// straight to a quarter of its size, a separable blur there), the light shafts (a sky mask near
 // the sun and a radial blur, at a quarter), and one last pass to the screen that smooths edges with
 // FXAA when asked and adds both effects.
 #include "platform/core/Math.h"
@@ -31,8 +31,13 @@ class PostEffects {
     void Apply(const PostInput& in, RenderStats& stats);
 
   private:
-    glr::Program m_bright, m_blur, m_shaftMask, m_shaftBlur, m_composite;
-    glr::Target m_half, m_bloomA, m_bloomB, m_shaftA, m_shaftB;
+    /// The last pass for a combination of FXAA (1), bloom (2) and shafts (4), compiled on first use.
+    const glr::Program& Composite(int which);
+
+    glr::Program m_bright, m_blur, m_shaftMask, m_shaftBlur;
+    glr::Program m_composite[8];
+    bool m_compositeTried[8] = {};
+    glr::Target m_bloomA, m_bloomB, m_shaftA, m_shaftB;
     GLuint m_black = 0, m_vao = 0;
 };
 

@@ -20,6 +20,7 @@
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/MeshPrograms.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/PostEffects.h"
 #include "platform/render/RenderSettings.h"
@@ -29,7 +30,6 @@
 #include "platform/render/Window.h"
 
 namespace eng {
-
 namespace {
 
 struct ScreenshotRequest {
@@ -65,6 +65,7 @@ struct DrawItem {
     Material* material;
     float distance;          ///< to the camera (m), for transparent ordering
     uint32_t instance;       ///< index into the instance array
+    uint32_t features;       ///< the mesh program's features (meshfx)
     uint32_t firstIndex = 0; ///< a run of a large mesh's triangles; indexCount 0: the whole mesh
     uint32_t indexCount = 0;
 };
@@ -118,11 +119,9 @@ std::shared_ptr<Texture2D> MakeCloudTexture() {
 
 struct Renderer::Impl {
     uint32_t context = 0;
-    glr::Program mesh, ui, sky, shadow;
-    // Uniform locations of the mesh program.
-    GLint uViewProj = -1, uUVTransform = -1, uTex = -1, uColor = -1, uEmission = -1, uUnlit = -1,
-          uAmbient = -1, uCamPos = -1, uDirCount = -1, uDirDir = -1, uDirColor = -1, uPointCount = -1,
-          uPointPos = -1, uPointColor = -1, uFog = -1, uShadow = -1, uLightViewProj = -1, uShadowParams = -1;
+    MeshPrograms meshes;
+    MeshFrameValues frameValues;
+    glr::Program ui, sky, shadow;
     GLint uiProj = -1, uiTex = -1;
     GLint uShadowViewProj = -1;
     GLuint whiteTex = 0;
@@ -289,39 +288,21 @@ Renderer::Renderer(Runtime& rt, Window& window) : m_rt(rt), m_window(window) {
     }
     auto impl = std::make_unique<Impl>();
     const std::string skyFns = shaders::kSkyFunctions;
-    impl->mesh = glr::Link(shaders::kMeshVertex, skyFns + shaders::kMeshFragment, "mesh");
+    const bool meshOk = impl->meshes.Init();
     impl->ui = glr::Link(shaders::k2DVertex, shaders::k2DFragment, "2D");
     impl->sky = glr::Link(shaders::kSkyVertex, skyFns + shaders::kSkyFragment, "sky");
     impl->shadow = glr::Link(shaders::kShadowVertex, shaders::kShadowFragment, "shadow depth");
     const bool postOk = impl->post.Init();
-    if (!impl->mesh.id || !impl->ui.id || !impl->sky.id || !impl->shadow.id || !postOk) {
+    if (!meshOk || !impl->ui.id || !impl->sky.id || !impl->shadow.id || !postOk) {
         Log::Error("Renderer: shaders failed; nothing will be drawn");
         impl->post.Release();
-        for (glr::Program* p : {&impl->mesh, &impl->ui, &impl->sky, &impl->shadow})
+        impl->meshes.Release();
+        for (glr::Program* p : {&impl->ui, &impl->sky, &impl->shadow})
             glr::Delete(*p);
         return;
     }
     if (const GLubyte* r = gl::GetString(GL_RENDERER)) m_deviceName = reinterpret_cast<const char*>(r);
     auto& I = *impl;
-    const glr::Program& p = I.mesh;
-    I.uViewProj = p.Loc("uViewProj");
-    I.uUVTransform = p.Loc("uUVTransform");
-    I.uTex = p.Loc("uTex");
-    I.uColor = p.Loc("uColor");
-    I.uEmission = p.Loc("uEmission");
-    I.uUnlit = p.Loc("uUnlit");
-    I.uAmbient = p.Loc("uAmbient");
-    I.uCamPos = p.Loc("uCamPos");
-    I.uDirCount = p.Loc("uDirCount");
-    I.uDirDir = p.Loc("uDirDir");
-    I.uDirColor = p.Loc("uDirColor");
-    I.uPointCount = p.Loc("uPointCount");
-    I.uPointPos = p.Loc("uPointPos");
-    I.uPointColor = p.Loc("uPointColor");
-    I.uFog = p.Loc("uFog");
-    I.uShadow = p.Loc("uShadow");
-    I.uLightViewProj = p.Loc("uLightViewProj");
-    I.uShadowParams = p.Loc("uShadowParams");
     I.uShadowViewProj = I.shadow.Loc("uViewProj");
     I.uiProj = I.ui.Loc("uProj");
     I.uiTex = I.ui.Loc("uTex");
@@ -367,8 +348,9 @@ Renderer::~Renderer() {
     if (s_current == this) s_current = nullptr;
     if (!m_impl) return;
     auto& I = *m_impl;
-    for (glr::Program* p : {&I.mesh, &I.ui, &I.sky, &I.shadow})
+    for (glr::Program* p : {&I.ui, &I.sky, &I.shadow})
         glr::Delete(*p);
+    I.meshes.Release();
     I.post.Release();
     glr::Free(I.scene);
     glr::Free(I.multisample);
@@ -556,6 +538,78 @@ void Renderer::Render() {
                                             std::clamp(rs.shadowDistance, 5.0f, 400.0f), gs.shadowMapSize);
             lightFrustum.From(lightViewProj);
         }
+        const int shadowSize = shadowsOn ? gs.shadowMapSize : 1;
+
+        // ---- the values every mesh program shares this frame ----
+        MeshFrameValues& fv = I.frameValues;
+        fv = {};
+        fv.viewProj = viewProj;
+        fv.lightViewProj = lightViewProj;
+        fv.camPos = camPos;
+        fv.ambient = rs.ambientLight;
+        fv.skyZenith = rs.skyColor;
+        fv.skyHorizon = rs.fogColor;
+        if (sunLight) {
+            const Vector3 sunTo = -sunLight->transform().forward().normalized();
+            const float in = std::clamp(sunLight->intensity, 0.0f, 2.0f);
+            fv.sunColor = Color(sunLight->color.r * in, sunLight->color.g * in, sunLight->color.b * in);
+            fv.sunDir[0] = sunTo.x, fv.sunDir[1] = sunTo.y, fv.sunDir[2] = sunTo.z, fv.sunDir[3] = 1;
+        }
+        fv.shadow[0] = 1.0f / static_cast<float>(shadowSize);
+        fv.shadow[1] = std::clamp(rs.shadowStrength, 0.0f, 1.0f);
+        const float fogRange = std::max(rs.fogEndDistance - rs.fogStartDistance, 1e-3f);
+        fv.fog[0] = rs.fogStartDistance;
+        fv.fog[1] = 1.0f / fogRange;
+        // Nearest point lights, chosen without allocating; the sun first among directional lights
+        // (it casts the shadow).
+        const Light* points[Light::kMaxPoint];
+        float pointDist[Light::kMaxPoint];
+        auto addDirectional = [&](const Light* l) {
+            const float in = std::max(l->intensity, 0.0f);
+            Vector3 d = l->transform().forward();
+            float* p = fv.dirDir + fv.dirCount * 4;
+            p[0] = d.x, p[1] = d.y, p[2] = d.z;
+            float* c = fv.dirColor + fv.dirCount * 4;
+            c[0] = l->color.r * in, c[1] = l->color.g * in, c[2] = l->color.b * in;
+            ++fv.dirCount;
+        };
+        if (sunLight) addDirectional(sunLight);
+        for (const Light* l : Light::allLights()) {
+            if (l->type == LightType::Directional) {
+                if (l != sunLight && fv.dirCount < Light::kMaxDirectional) addDirectional(l);
+                continue;
+            }
+            float dist = Vector3::Distance(l->transform().position(), camPos) - l->range;
+            int slot = fv.pointCount < Light::kMaxPoint ? fv.pointCount++ : -1;
+            if (slot < 0) {
+                int worst = 0;
+                for (int i = 1; i < Light::kMaxPoint; ++i)
+                    if (pointDist[i] > pointDist[worst]) worst = i;
+                if (pointDist[worst] <= dist) continue;
+                slot = worst;
+            }
+            points[slot] = l;
+            pointDist[slot] = dist;
+        }
+        for (int i = 0; i < fv.pointCount; ++i) {
+            const Light* l = points[i];
+            Vector3 p = l->transform().position();
+            float in = std::max(l->intensity, 0.0f);
+            float* pp = fv.pointPos + i * 4;
+            pp[0] = p.x, pp[1] = p.y, pp[2] = p.z, pp[3] = std::max(l->range, 0.01f);
+            float* c = fv.pointColor + i * 4;
+            c[0] = l->color.r * in, c[1] = l->color.g * in, c[2] = l->color.b * in;
+        }
+        I.meshes.BeginFrame(fv);
+        // What this frame adds to every material's own features.
+        const uint32_t frameAll = rs.fog ? meshfx::kFog : 0;
+        const uint32_t frameLit = (shadowsOn ? meshfx::kShadows : 0) |
+                                  (shadowsOn && gs.shadowTaps > 1 ? meshfx::kShadowTaps4 : 0) |
+                                  (fv.pointCount > 0 ? meshfx::kPoints : 0);
+        auto featuresOf = [&](const Material& m) {
+            const uint32_t own = MeshPrograms::FeaturesOf(m);
+            return own | frameAll | ((own & meshfx::kUnlit) ? 0 : frameLit);
+        };
 
         I.opaque.clear();
         I.transparent.clear();
@@ -585,10 +639,11 @@ void Renderer::Render() {
             FillInstance(I.instances.back(), pos, rot, scale);
             const auto inst = static_cast<uint32_t>(I.instances.size() - 1);
             auto& list = mat->transparent ? I.transparent : I.opaque;
+            const uint32_t features = featuresOf(*mat);
             const auto& chunks = mesh->chunks();
             if (chunks.empty()) {
-                if (seen) list.push_back({mesh, mat, dist, inst});
-                if (casts) I.casters.push_back({mesh, mat, dist, inst});
+                if (seen) list.push_back({mesh, mat, dist, inst, features});
+                if (casts) I.casters.push_back({mesh, mat, dist, inst, 0});
                 continue;
             }
             // A large mesh: the runs of its parts that are in view (and in the sun's box).
@@ -605,17 +660,20 @@ void Renderer::Render() {
                     }
                     if (runEnd != c.firstIndex || runEnd == 0) {
                         if (runEnd > runFirst)
-                            out.push_back({mesh, mat, dist, inst, runFirst, runEnd - runFirst});
+                            out.push_back(
+                                {mesh, mat, dist, inst, view ? features : 0, runFirst, runEnd - runFirst});
                         runFirst = c.firstIndex;
                     }
                     runEnd = c.firstIndex + c.indexCount;
                 }
-                if (runEnd > runFirst) out.push_back({mesh, mat, dist, inst, runFirst, runEnd - runFirst});
+                if (runEnd > runFirst)
+                    out.push_back({mesh, mat, dist, inst, view ? features : 0, runFirst, runEnd - runFirst});
             };
             if (seen) addRuns(list, frustum, true);
             if (casts) addRuns(I.casters, lightFrustum, false);
         }
         auto byState = [](const DrawItem& a, const DrawItem& b) {
+            if (a.features != b.features) return a.features < b.features;
             if (a.material != b.material) return a.material < b.material;
             if (a.mesh != b.mesh) return a.mesh < b.mesh;
             return a.firstIndex < b.firstIndex;
@@ -645,13 +703,18 @@ void Renderer::Render() {
         if (bytes) gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), I.batchData.data());
 
         // Draws a sorted list: runs of one mesh and material (whole meshes) in one instanced draw.
+        // With `bindMaterials` each run binds its program and material; else (shadow casters) only
+        // the geometry counts.
         auto drawItems = [&](std::vector<DrawItem>& list, bool merge, bool bindMaterials) {
             const Material* boundMat = nullptr;
+            uint32_t boundFeatures = ~0u;
+            bool programOk = true;
             for (size_t i = 0; i < list.size();) {
                 size_t j = i + 1;
                 if (merge && list[i].indexCount == 0)
                     while (j < list.size() && list[j].mesh == list[i].mesh && list[j].indexCount == 0 &&
-                           (!bindMaterials || list[j].material == list[i].material))
+                           (!bindMaterials ||
+                            (list[j].material == list[i].material && list[j].features == list[i].features)))
                         ++j;
                 Mesh& mesh = *list[i].mesh;
                 const Material& mat = *list[i].material;
@@ -659,13 +722,18 @@ void Renderer::Render() {
                     i = j;
                     continue;
                 }
+                if (bindMaterials && list[i].features != boundFeatures) {
+                    boundFeatures = list[i].features;
+                    programOk = I.meshes.Use(boundFeatures);
+                    boundMat = nullptr;
+                }
+                if (!programOk) {
+                    i = j;
+                    continue;
+                }
                 if (bindMaterials && &mat != boundMat) {
                     boundMat = &mat;
-                    gl::Uniform4f(I.uColor, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
-                    gl::Uniform3f(I.uEmission, mat.emissionColor.r, mat.emissionColor.g, mat.emissionColor.b);
-                    gl::Uniform1i(I.uUnlit, mat.unlit ? 1 : 0);
-                    gl::Uniform4f(I.uUVTransform, mat.mainTextureScale.x, mat.mainTextureScale.y,
-                                  mat.mainTextureOffset.x, mat.mainTextureOffset.y);
+                    I.meshes.SetMaterial(mat);
                     gl::BindTexture(GL_TEXTURE_2D, I.TextureId(mat.mainTexture.get()));
                     if (mat.doubleSided)
                         gl::Disable(GL_CULL_FACE);
@@ -699,7 +767,6 @@ void Renderer::Render() {
         };
 
         // ---- the sun's shadow map ----
-        const int shadowSize = shadowsOn ? gs.shadowMapSize : 1;
         if (shadowsOn && glr::Resize(I.shadowMap, shadowSize)) {
             gl::BindFramebuffer(GL_FRAMEBUFFER, I.shadowMap.fbo);
             gl::Viewport(0, 0, shadowSize, shadowSize);
@@ -730,99 +797,15 @@ void Renderer::Render() {
         gl::ClearColor(clear.r, clear.g, clear.b, 1.0f);
         gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-        // Sky uniforms are shared by the meshes' fog and the sky pass.
-        Vector3 sunTo;
-        Color sunCol = Color::black();
-        float sunOn = 0;
-        if (sunLight) {
-            sunTo = -sunLight->transform().forward().normalized();
-            const float in = std::clamp(sunLight->intensity, 0.0f, 2.0f);
-            sunCol = Color(sunLight->color.r * in, sunLight->color.g * in, sunLight->color.b * in);
-            sunOn = 1;
-        }
-        auto skyUniforms = [&](const glr::Program& p) {
-            gl::Uniform3f(p.Loc("uSkyZenith"), rs.skyColor.r, rs.skyColor.g, rs.skyColor.b);
-            gl::Uniform3f(p.Loc("uSkyHorizon"), rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
-            gl::Uniform4f(p.Loc("uSunDir"), sunTo.x, sunTo.y, sunTo.z, sunOn);
-            gl::Uniform3f(p.Loc("uSunColor"), sunCol.r, sunCol.g, sunCol.b);
-        };
-
-        // Frame uniforms.
-        gl::UseProgram(I.mesh.id);
-        skyUniforms(I.mesh);
-        gl::UniformMatrix4fv(I.uViewProj, 1, GL_FALSE, viewProj.m);
-        gl::Uniform3f(I.uAmbient, rs.ambientLight.r, rs.ambientLight.g, rs.ambientLight.b);
-        gl::Uniform3f(I.uCamPos, camPos.x, camPos.y, camPos.z);
-        gl::Uniform1i(I.uTex, 0);
-        gl::Uniform1i(I.uShadow, 1);
         gl::ActiveTexture(GL_TEXTURE1);
         gl::BindTexture(GL_TEXTURE_2D, I.shadowMap.depth);
         gl::ActiveTexture(GL_TEXTURE0);
-        gl::UniformMatrix4fv(I.uLightViewProj, 1, GL_FALSE, lightViewProj.m);
-        gl::Uniform4f(I.uShadowParams, shadowsOn ? 1.0f : 0.0f, 1.0f / static_cast<float>(shadowSize),
-                      std::clamp(rs.shadowStrength, 0.0f, 1.0f), static_cast<float>(gs.shadowTaps));
-        float dirDir[Light::kMaxDirectional * 4] = {}, dirCol[Light::kMaxDirectional * 4] = {};
-        float ptPos[Light::kMaxPoint * 4] = {}, ptCol[Light::kMaxPoint * 4] = {};
-        int nDir = 0, nPoint = 0;
-        // Nearest point lights, chosen without allocating; the sun first among directional lights
-        // (it casts the shadow).
-        const Light* points[Light::kMaxPoint];
-        float pointDist[Light::kMaxPoint];
-        auto addDirectional = [&](const Light* l) {
-            const float in = std::max(l->intensity, 0.0f);
-            Vector3 d = l->transform().forward();
-            float* p = dirDir + nDir * 4;
-            p[0] = d.x, p[1] = d.y, p[2] = d.z;
-            float* c = dirCol + nDir * 4;
-            c[0] = l->color.r * in, c[1] = l->color.g * in, c[2] = l->color.b * in;
-            ++nDir;
-        };
-        if (sunLight) addDirectional(sunLight);
-        for (const Light* l : Light::allLights()) {
-            if (l->type == LightType::Directional) {
-                if (l != sunLight && nDir < Light::kMaxDirectional) addDirectional(l);
-                continue;
-            }
-            float dist = Vector3::Distance(l->transform().position(), camPos) - l->range;
-            int slot = nPoint < Light::kMaxPoint ? nPoint++ : -1;
-            if (slot < 0) {
-                int worst = 0;
-                for (int i = 1; i < Light::kMaxPoint; ++i)
-                    if (pointDist[i] > pointDist[worst]) worst = i;
-                if (pointDist[worst] <= dist) continue;
-                slot = worst;
-            }
-            points[slot] = l;
-            pointDist[slot] = dist;
-        }
-        for (int i = 0; i < nPoint; ++i) {
-            const Light* l = points[i];
-            Vector3 p = l->transform().position();
-            float in = std::max(l->intensity, 0.0f);
-            float* pp = ptPos + i * 4;
-            pp[0] = p.x, pp[1] = p.y, pp[2] = p.z, pp[3] = std::max(l->range, 0.01f);
-            float* c = ptCol + i * 4;
-            c[0] = l->color.r * in, c[1] = l->color.g * in, c[2] = l->color.b * in;
-        }
-        gl::Uniform1i(I.uDirCount, nDir);
-        if (nDir) {
-            gl::Uniform4fv(I.uDirDir, nDir, dirDir);
-            gl::Uniform4fv(I.uDirColor, nDir, dirCol);
-        }
-        gl::Uniform1i(I.uPointCount, nPoint);
-        if (nPoint) {
-            gl::Uniform4fv(I.uPointPos, nPoint, ptPos);
-            gl::Uniform4fv(I.uPointColor, nPoint, ptCol);
-        }
-        const float fogRange = std::max(rs.fogEndDistance - rs.fogStartDistance, 1e-3f);
-        gl::Uniform4f(I.uFog, rs.fogStartDistance, 1.0f / fogRange, rs.fog ? 1.0f : 0.0f, 0.0f);
-
         gl::Enable(GL_DEPTH_TEST);
         gl::DepthFunc(GL_LEQUAL);
         gl::FrontFace(GL_CW); // our fronts: Cross(b - a, c - a) toward the viewer, clockwise on screen
         gl::CullFace(GL_BACK);
-        gl::ActiveTexture(GL_TEXTURE0);
         gl::Disable(GL_BLEND);
+        I.meshes.Unbind();
         drawItems(I.opaque, true, true);
 
         // The sky where nothing was drawn (a camera clearing to a solid colour keeps it).
@@ -831,24 +814,28 @@ void Renderer::Render() {
             gl::DepthMask(GL_FALSE);
             gl::Disable(GL_CULL_FACE);
             gl::UseProgram(I.sky.id);
-            skyUniforms(I.sky);
+            I.meshes.Unbind();
+            const glr::Program& p = I.sky;
+            gl::Uniform3f(p.Loc("uSkyZenith"), fv.skyZenith.r, fv.skyZenith.g, fv.skyZenith.b);
+            gl::Uniform3f(p.Loc("uSkyHorizon"), fv.skyHorizon.r, fv.skyHorizon.g, fv.skyHorizon.b);
+            gl::Uniform4f(p.Loc("uSunDir"), fv.sunDir[0], fv.sunDir[1], fv.sunDir[2], fv.sunDir[3]);
+            gl::Uniform3f(p.Loc("uSunColor"), fv.sunColor.r, fv.sunColor.g, fv.sunColor.b);
             const Transform& ct = cam->transform();
             const float tanV = std::tan(std::clamp(cam->fieldOfView, 1.0f, 179.0f) * kDeg2Rad * 0.5f);
             const float tanH = tanV * cam->effectiveAspect();
             const Vector3 r = ct.right() * tanH, u = ct.up() * tanV, f = ct.forward();
-            gl::Uniform3f(I.sky.Loc("uCamRight"), r.x, r.y, r.z);
-            gl::Uniform3f(I.sky.Loc("uCamUp"), u.x, u.y, u.z);
-            gl::Uniform3f(I.sky.Loc("uCamForward"), f.x, f.y, f.z);
-            gl::Uniform1i(I.sky.Loc("uClouds"), 0);
+            gl::Uniform3f(p.Loc("uCamRight"), r.x, r.y, r.z);
+            gl::Uniform3f(p.Loc("uCamUp"), u.x, u.y, u.z);
+            gl::Uniform3f(p.Loc("uCamForward"), f.x, f.y, f.z);
+            gl::Uniform1i(p.Loc("uClouds"), 0);
             gl::BindTexture(GL_TEXTURE_2D, I.TextureId(I.clouds.get()));
             const float drift = std::fmod(Time::realtimeSinceStartup() * 0.004f, 1.0f);
-            gl::Uniform4f(I.sky.Loc("uCloudParams"), std::clamp(rs.cloudCover, 0.0f, 1.0f), drift,
-                          drift * 0.37f, std::clamp(rs.sunSize, 0.0f, 8.0f));
+            gl::Uniform4f(p.Loc("uCloudParams"), std::clamp(rs.cloudCover, 0.0f, 1.0f), drift, drift * 0.37f,
+                          std::clamp(rs.sunSize, 0.0f, 8.0f));
             gl::BindVertexArray(I.emptyVao);
             gl::DrawArrays(GL_TRIANGLES, 0, 3);
             ++m_stats.drawCalls;
             gl::DepthMask(GL_TRUE);
-            gl::UseProgram(I.mesh.id);
         }
 
         if (!I.transparent.empty()) {

@@ -8,6 +8,15 @@ namespace eng::shaders {
 inline constexpr const char* kCommonFragmentHeader = "precision highp float;\nprecision highp int;\n";
 
 // ---- lit / unlit meshes, instanced: per-instance model matrix (3..6) and normal matrix (7..9) ----
+// One source, compiled once per set of features a draw needs (the renderer puts "#define NAME" lines
+// in front: MeshFeature in Renderer.cpp). A software rasteriser runs both sides of every branch, so
+// what a surface does not use is left out of its program, not skipped at run time:
+//   TEXTURED   the material has a texture (else its colour alone)
+//   UNLIT      colour × texture + emission, no lights
+//   SHADOWS    the sun's shadow map (SHADOW_TAPS4: four filtered taps, else one)
+//   FOG        distance fog into the sky colour
+//   POINTS     point lights
+//   SPECULAR   a glossy surface: the sun's highlight and the sky reflected (paint, chrome, glass)
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -20,16 +29,32 @@ layout(location = 7) in vec3 aN0;
 layout(location = 8) in vec3 aN1;
 layout(location = 9) in vec3 aN2;
 uniform mat4 uViewProj;
-uniform vec4 uUVTransform; // scale.xy, offset.zw
 out vec3 vWorldPos;
+#ifndef UNLIT
 out vec3 vNormal;
+#endif
+#ifdef TEXTURED
+uniform vec4 uUVTransform; // scale.xy, offset.zw
 out vec2 vUV;
+#endif
+#ifdef SHADOWS
+uniform mat4 uLightViewProj;
+out vec3 vShadow; // the surface in the shadow map (0..1), moved a little off it along its normal
+#endif
 void main() {
     vec4 wp = mat4(aM0, aM1, aM2, aM3) * vec4(aPos, 1.0);
     vWorldPos = wp.xyz;
+#ifndef UNLIT
     vNormal = mat3(aN0, aN1, aN2) * aNormal;
+#endif
+#ifdef TEXTURED
     vec2 uv = aUV * uUVTransform.xy + uUVTransform.zw;
     vUV = vec2(uv.x, 1.0 - uv.y); // uv (0,0) is the picture's bottom-left; rows are stored top first
+#endif
+#ifdef SHADOWS
+    // Normal offset: a receiver samples a little off its surface, so it never shadows itself.
+    vShadow = (uLightViewProj * vec4(wp.xyz + normalize(vNormal) * 0.08, 1.0)).xyz * 0.5 + 0.5;
+#endif
     gl_Position = uViewProj * wp;
 }
 )";
@@ -47,80 +72,115 @@ vec3 SkyGradient(vec3 d) {
     vec3 c = mix(uSkyHorizon, uSkyZenith, sqrt(clamp(h, 0.0, 1.0)));
     c = mix(c, uSkyHorizon * 0.88, clamp(-h * 3.0, 0.0, 1.0));
     float s = max(dot(d, uSunDir.xyz), 0.0) * uSunDir.w;
-    return c + uSunColor * (pow(s, 10.0) * 0.3);
+    float s2 = s * s;
+    float s4 = s2 * s2;
+    return c + uSunColor * (s4 * s4 * s2 * 0.3); // s^10: the glow round the sun
 }
 )";
 
 inline constexpr const char* kMeshFragment = R"(
 in vec3 vWorldPos;
+#ifndef UNLIT
 in vec3 vNormal;
+#endif
+#ifdef TEXTURED
 in vec2 vUV;
 uniform sampler2D uTex;
-uniform highp sampler2DShadow uShadow;
-uniform mat4 uLightViewProj;
-uniform vec4 uShadowParams; // on (0/1), texel size, strength 0..1, taps (1 or 4)
+#endif
 uniform vec4 uColor;
 uniform vec3 uEmission;
-uniform int uUnlit;
-uniform vec3 uAmbient;
 uniform vec3 uCamPos;
+#ifndef UNLIT
+uniform vec3 uAmbient;
 uniform int uDirCount;
-uniform vec4 uDirDir[2];   // direction the light travels; light 0 casts the shadow
+uniform vec4 uDirDir[2];   // direction the light travels; light 0 is the sun (it casts the shadow)
 uniform vec4 uDirColor[2]; // colour * intensity
+#endif
+#ifdef SHADOWS
+in vec3 vShadow;
+uniform highp sampler2DShadow uShadow;
+uniform vec4 uShadowParams; // texel size, strength 0..1, 0, 0
+#endif
+#ifdef POINTS
 uniform int uPointCount;
 uniform vec4 uPointPos[8]; // xyz, w = range
 uniform vec4 uPointColor[8];
-uniform vec4 uFog; // start, 1 / (end - start), on (0/1), 0
+#endif
+#ifdef SPECULAR
+uniform vec4 uSpecular;    // reflectance head-on 0..1, highlight exponent, highlight scale, reflection 0..1
+uniform vec3 uSpecularTint; // colour of what the surface mirrors (white; a metal's own colour)
+#endif
+#ifdef FOG
+uniform vec4 uFog; // start, 1 / (end - start)
+#endif
 layout(location = 0) out vec4 fragColor;
 
-float SunVisibility(vec3 n) {
-    if (uShadowParams.x < 0.5) return 1.0;
-    float texel = uShadowParams.y;
-    // Normal offset: a receiver samples a little off its surface, so it never shadows itself.
-    vec4 ls = uLightViewProj * vec4(vWorldPos + n * 0.08, 1.0);
-    vec3 p = ls.xyz * 0.5 + 0.5;
-    vec2 edge = abs(ls.xy);
+#ifdef SHADOWS
+float SunVisibility() {
+    vec2 edge = abs(vShadow.xy * 2.0 - 1.0);
     float fade = clamp((max(edge.x, edge.y) - 0.85) / 0.15, 0.0, 1.0);
-    if (fade >= 1.0 || p.z >= 1.0) return 1.0;
-    float lit;
-    if (uShadowParams.w > 1.5) {
-        lit = texture(uShadow, vec3(p.xy + vec2(-0.5, -0.5) * texel, p.z));
-        lit += texture(uShadow, vec3(p.xy + vec2(0.5, -0.5) * texel, p.z));
-        lit += texture(uShadow, vec3(p.xy + vec2(-0.5, 0.5) * texel, p.z));
-        lit += texture(uShadow, vec3(p.xy + vec2(0.5, 0.5) * texel, p.z));
-        lit *= 0.25;
-    } else {
-        lit = texture(uShadow, p);
-    }
-    return mix(1.0 - uShadowParams.z * (1.0 - lit), 1.0, fade);
+    if (vShadow.z >= 1.0) fade = 1.0;
+#ifdef SHADOW_TAPS4
+    float texel = uShadowParams.x;
+    float lit = texture(uShadow, vec3(vShadow.xy + vec2(-0.5, -0.5) * texel, vShadow.z));
+    lit += texture(uShadow, vec3(vShadow.xy + vec2(0.5, -0.5) * texel, vShadow.z));
+    lit += texture(uShadow, vec3(vShadow.xy + vec2(-0.5, 0.5) * texel, vShadow.z));
+    lit += texture(uShadow, vec3(vShadow.xy + vec2(0.5, 0.5) * texel, vShadow.z));
+    lit *= 0.25;
+#else
+    float lit = texture(uShadow, vShadow);
+#endif
+    return mix(1.0 - uShadowParams.y * (1.0 - lit), 1.0, fade);
 }
+#endif
 
 void main() {
+#ifdef TEXTURED
     vec4 base = texture(uTex, vUV) * uColor;
+#else
+    vec4 base = uColor;
+#endif
     vec3 c = base.rgb;
-    if (uUnlit == 0) {
-        vec3 n = normalize(vNormal);
-        vec3 light = uAmbient;
-        for (int i = 0; i < uDirCount; ++i) {
-            float k = max(dot(n, -uDirDir[i].xyz), 0.0);
-            if (i == 0 && k > 0.0) k *= SunVisibility(n);
-            light += uDirColor[i].rgb * k;
-        }
-        for (int i = 0; i < uPointCount; ++i) {
-            vec3 d = uPointPos[i].xyz - vWorldPos;
-            float dist = length(d);
-            float k = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
-            light += uPointColor[i].rgb * (k * k) * max(dot(n, d / max(dist, 1e-4)), 0.0);
-        }
-        c *= light;
+    vec3 toFrag = vWorldPos - uCamPos;
+#ifndef UNLIT
+    vec3 n = normalize(vNormal);
+    float sun = max(dot(n, -uDirDir[0].xyz), 0.0);
+#ifdef SHADOWS
+    sun *= SunVisibility();
+#endif
+    vec3 light = uAmbient + uDirColor[0].rgb * sun;
+    for (int i = 1; i < uDirCount; ++i)
+        light += uDirColor[i].rgb * max(dot(n, -uDirDir[i].xyz), 0.0);
+#ifdef POINTS
+    for (int i = 0; i < uPointCount; ++i) {
+        vec3 d = uPointPos[i].xyz - vWorldPos;
+        float dist = length(d);
+        float k = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
+        light += uPointColor[i].rgb * (k * k) * max(dot(n, d / max(dist, 1e-4)), 0.0);
     }
+#endif
+    c *= light;
+#ifdef SPECULAR
+    // The sky (and, below the horizon, its horizon colour) mirrored in the surface, stronger at grazing
+    // angles, and the sun's highlight; both where the sun's light reaches for the highlight.
+    vec3 v = normalize(-toFrag);
+    float nv = max(dot(n, v), 0.0);
+    float f = 1.0 - nv;
+    float f2 = f * f;
+    float fresnel = uSpecular.x + (1.0 - uSpecular.x) * (f2 * f2 * f);
+    vec3 r = reflect(-v, n);
+    c = mix(c, SkyGradient(r) * uSpecularTint, fresnel * uSpecular.w);
+    vec3 h = normalize(v - uDirDir[0].xyz);
+    float nh = max(dot(n, h), 0.0);
+    c += uDirColor[0].rgb * (pow(nh, uSpecular.y) * uSpecular.z * fresnel * sun);
+#endif
+#endif
     c += uEmission;
-    if (uFog.z > 0.5) {
-        vec3 toFrag = vWorldPos - uCamPos;
-        float dist = length(toFrag);
-        float f = clamp((dist - uFog.x) * uFog.y, 0.0, 1.0);
-        c = mix(c, SkyGradient(toFrag / max(dist, 1e-4)), f);
-    }
+#ifdef FOG
+    float dist = length(toFrag);
+    float fog = clamp((dist - uFog.x) * uFog.y, 0.0, 1.0);
+    c = mix(c, SkyGradient(toFrag / max(dist, 1e-4)), fog);
+#endif
     fragColor = vec4(c, base.a);
 }
 )";
@@ -268,8 +328,9 @@ void main() {
 }
 )";
 
-// Half-resolution bright pass / quarter-resolution downsample: 4 bilinear taps (a 4 × 4 texel box).
-// With uThreshold < 0 it only averages (the second step of the chain).
+// Bright pass straight to a quarter of the frame's size: 4 bilinear taps, each the mean of 2 × 2
+// texels, so each output pixel is the mean of the 4 × 4 it covers; then only what is brighter than
+// the threshold is kept.
 inline constexpr const char* kBrightFragment = R"(
 in vec2 vUV;
 uniform sampler2D uTex;
@@ -280,52 +341,61 @@ void main() {
     vec3 c = texture(uTex, vUV + uTexel * vec2(-1.0, -1.0)).rgb + texture(uTex, vUV + uTexel * vec2(1.0, -1.0)).rgb +
              texture(uTex, vUV + uTexel * vec2(-1.0, 1.0)).rgb + texture(uTex, vUV + uTexel * vec2(1.0, 1.0)).rgb;
     c *= 0.25;
-    if (uThreshold >= 0.0) {
-        float b = max(c.r, max(c.g, c.b));
-        c *= max(b - uThreshold, 0.0) / max(1.0 - uThreshold, 1e-3);
-    }
+    float b = max(c.r, max(c.g, c.b));
+    c *= max(b - uThreshold, 0.0) / max(1.0 - uThreshold, 1e-3);
     fragColor = vec4(c, 1.0);
 }
 )";
 
-// The last full-screen pass: the scene (through FXAA when asked) plus bloom and light shafts.
+// The last full-screen pass: the scene (through FXAA with FXAA defined) plus bloom (BLOOM) and light
+// shafts (SHAFTS); one program per combination, so a frame samples only what it uses.
 inline constexpr const char* kCompositeFragment = R"(
 in vec2 vUV;
 uniform sampler2D uScene;
 uniform sampler2D uBloom;
 uniform sampler2D uShafts;
-uniform vec2 uTexel;            // scene texel size
-uniform int uFxaa;              // 1: smooth edges
-uniform float uBloomIntensity;  // 0: no bloom
-uniform vec3 uShaftColor;       // colour * intensity; 0: no shafts
+uniform float uBloomIntensity;  // with BLOOM
+uniform vec3 uShaftColor;       // colour * intensity, with SHAFTS
 layout(location = 0) out vec4 fragColor;
 
+#ifdef FXAA
+uniform vec2 uTexel; // scene texel size
 vec3 Fxaa(vec2 uv) {
+    // The neighbourhood from the texels themselves (no filtering), clamped to the frame.
     const vec3 toLuma = vec3(0.299, 0.587, 0.114);
-    vec3 rgbM = texture(uScene, uv).rgb;
-    vec3 rgbNW = texture(uScene, uv + vec2(-1.0, -1.0) * uTexel).rgb;
-    vec3 rgbNE = texture(uScene, uv + vec2(1.0, -1.0) * uTexel).rgb;
-    vec3 rgbSW = texture(uScene, uv + vec2(-1.0, 1.0) * uTexel).rgb;
-    vec3 rgbSE = texture(uScene, uv + vec2(1.0, 1.0) * uTexel).rgb;
-    float lM = dot(rgbM, toLuma), lNW = dot(rgbNW, toLuma), lNE = dot(rgbNE, toLuma);
-    float lSW = dot(rgbSW, toLuma), lSE = dot(rgbSE, toLuma);
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    ivec2 hi = textureSize(uScene, 0) - 1;
+    vec3 rgbM = texelFetch(uScene, p, 0).rgb;
+    float lNW = dot(texelFetch(uScene, clamp(p + ivec2(-1, -1), ivec2(0), hi), 0).rgb, toLuma);
+    float lNE = dot(texelFetch(uScene, clamp(p + ivec2(1, -1), ivec2(0), hi), 0).rgb, toLuma);
+    float lSW = dot(texelFetch(uScene, clamp(p + ivec2(-1, 1), ivec2(0), hi), 0).rgb, toLuma);
+    float lSE = dot(texelFetch(uScene, clamp(p + ivec2(1, 1), ivec2(0), hi), 0).rgb, toLuma);
+    float lM = dot(rgbM, toLuma);
     float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
     float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
-    if (lMax - lMin < max(0.0312, lMax * 0.125)) return rgbM; // no edge here
+    // Along the edge: two filtered taps (the low-cost form; a software rasteriser pays for every tap
+    // whether or not the pixel is on an edge).
     vec2 dir = vec2(-((lNW + lNE) - (lSW + lSE)), (lNW + lSW) - (lNE + lSE));
     float reduce = max((lNW + lNE + lSW + lSE) * 0.03125, 1.0 / 128.0);
     float rcpMin = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
     dir = clamp(dir * rcpMin, vec2(-8.0), vec2(8.0)) * uTexel;
     vec3 a = 0.5 * (texture(uScene, uv + dir * (1.0 / 3.0 - 0.5)).rgb + texture(uScene, uv + dir * (2.0 / 3.0 - 0.5)).rgb);
-    vec3 b = a * 0.5 + 0.25 * (texture(uScene, uv - dir * 0.5).rgb + texture(uScene, uv + dir * 0.5).rgb);
-    float lB = dot(b, toLuma);
-    return (lB < lMin || lB > lMax) ? a : b;
+    return lMax - lMin >= max(0.0312, lMax * 0.125) ? a : rgbM;
 }
+#endif
 
 void main() {
-    vec3 c = uFxaa == 1 ? Fxaa(vUV) : texture(uScene, vUV).rgb;
-    if (uBloomIntensity > 0.0) c += texture(uBloom, vUV).rgb * uBloomIntensity;
-    if (uShaftColor.r + uShaftColor.g + uShaftColor.b > 0.0) c += texture(uShafts, vUV).rgb * uShaftColor;
+#ifdef FXAA
+    vec3 c = Fxaa(vUV);
+#else
+    vec3 c = texture(uScene, vUV).rgb;
+#endif
+#ifdef BLOOM
+    c += texture(uBloom, vUV).rgb * uBloomIntensity;
+#endif
+#ifdef SHAFTS
+    c += texture(uShafts, vUV).rgb * uShaftColor;
+#endif
     fragColor = vec4(c, 1.0);
 }
 )";
