@@ -17,6 +17,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/LevelSample.h"
+
 namespace {
 
 struct Pack {
@@ -78,6 +80,7 @@ class LevelPacks : public ::testing::TestWithParam<LevelCase> {};
 
 TEST_P(LevelPacks, TheAutopilotFinishesCleanlyWithinThePacksMargin) {
     const LevelCase c = GetParam();
+    if (auto why = testing_levels::LeftOut(c.level, c.pack.levels)) GTEST_SKIP() << *why;
     const std::string scene = c.pack.scene;
     const auto dir = std::filesystem::path(::testing::TempDir()) /
                      ("pack_" + scene + "_" + std::to_string(c.level) + "_" + std::to_string(::getpid()));
