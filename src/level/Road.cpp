@@ -420,7 +420,7 @@ void Road::Build() {
                 [&](const RoadSample& x) { return At(x, half(x)); });
         }
         // Sides (left faces left, right faces right) and the underside.
-        auto sides = [&](Geometry& g) {
+        auto sides = [&, from = from, to = to](Geometry& g) {
             g.Strip(
                 from, to, s, [&](const RoadSample& x) { return At(x, -half(x), -depth); },
                 [&](const RoadSample& x) { return At(x, -half(x)); });

@@ -33,10 +33,11 @@ void DesktopDriving::Awake() {
 }
 
 DesktopDriving::Pedal DesktopDriving::HeldPedal() {
-    const bool forward = AnyKey({KeyCode::W, KeyCode::UpArrow}) |
-                         Hysteresis(m_rightTrigger, Input::GetGamepadAxis(GamepadAxis::RightTrigger));
-    const bool back = AnyKey({KeyCode::S, KeyCode::DownArrow}) |
-                      Hysteresis(m_leftTrigger, Input::GetGamepadAxis(GamepadAxis::LeftTrigger));
+    // Both triggers' hysteresis is updated every frame, whatever the keys say.
+    const bool rightTrigger = Hysteresis(m_rightTrigger, Input::GetGamepadAxis(GamepadAxis::RightTrigger));
+    const bool leftTrigger = Hysteresis(m_leftTrigger, Input::GetGamepadAxis(GamepadAxis::LeftTrigger));
+    const bool forward = AnyKey({KeyCode::W, KeyCode::UpArrow}) || rightTrigger;
+    const bool back = AnyKey({KeyCode::S, KeyCode::DownArrow}) || leftTrigger;
     if (forward && back) return m_pedal == Pedal::None ? Pedal::Accelerator : m_pedal; // the first one held
     if (forward) return Pedal::Accelerator;
     if (back) return Pedal::Reverse;
@@ -45,10 +46,12 @@ DesktopDriving::Pedal DesktopDriving::HeldPedal() {
 
 DesktopDriving::SteerKey DesktopDriving::HeldSteer() {
     const float x = Input::GetGamepadAxis(GamepadAxis::LeftX);
-    const bool right = AnyKey({KeyCode::D, KeyCode::RightArrow}) |
-                       Input::GetGamepadButton(GamepadButton::DpadRight) | Hysteresis(m_stickRight, x);
-    const bool left = AnyKey({KeyCode::A, KeyCode::LeftArrow}) |
-                      Input::GetGamepadButton(GamepadButton::DpadLeft) | Hysteresis(m_stickLeft, -x);
+    const bool stickRight = Hysteresis(m_stickRight, x);
+    const bool stickLeft = Hysteresis(m_stickLeft, -x);
+    const bool right = AnyKey({KeyCode::D, KeyCode::RightArrow}) ||
+                       Input::GetGamepadButton(GamepadButton::DpadRight) || stickRight;
+    const bool left = AnyKey({KeyCode::A, KeyCode::LeftArrow}) ||
+                      Input::GetGamepadButton(GamepadButton::DpadLeft) || stickLeft;
     if (right && left) return m_steer == SteerKey::None ? SteerKey::None : m_steer;
     if (right) return SteerKey::Right;
     if (left) return SteerKey::Left;

@@ -72,6 +72,10 @@ struct Trace {
 };
 
 std::string RunAndKill(const std::vector<std::string>& args, std::chrono::microseconds after) {
+    std::vector<char*> argv; // made before the fork: the child only calls what is safe there
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     int out[2];
     if (pipe(out) != 0) return {};
     pid_t pid = fork();
@@ -80,10 +84,6 @@ std::string RunAndKill(const std::vector<std::string>& args, std::chrono::micros
         int null = open("/dev/null", O_WRONLY);
         dup2(null, 2);
         close(out[0]);
-        std::vector<char*> argv;
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
         execv(argv[0], argv.data());
         _exit(127);
     }

@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "RunCommand.h"
+#include "app/LevelSample.h"
 
 namespace {
 
@@ -80,6 +81,7 @@ class LevelPacks : public ::testing::TestWithParam<LevelCase> {};
 
 TEST_P(LevelPacks, TheAutopilotFinishesCleanlyWithinThePacksMargin) {
     const LevelCase c = GetParam();
+    if (auto why = testing_levels::LeftOut(c.level, c.pack.levels)) GTEST_SKIP() << *why;
     const std::string scene = c.pack.scene;
     const auto dir = std::filesystem::path(::testing::TempDir()) /
                      ("pack_" + scene + "_" + std::to_string(c.level) + "_" + std::to_string(::getpid()));

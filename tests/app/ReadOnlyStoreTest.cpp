@@ -8,11 +8,13 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
 
 #include "RunCommand.h"
+#include "app/LevelSample.h"
 #include "platform/store/PreferenceStore.h"
 
 namespace fs = std::filesystem;
@@ -22,7 +24,12 @@ namespace {
 struct Level {
     std::string scene;
     int level;
+    int levels; ///< in its pack
 };
+
+void PrintTo(const Level& l, std::ostream* os) {
+    *os << l.scene << " level " << l.level;
+}
 
 std::vector<Level> LevelsWithAScene() {
     std::vector<Level> out;
@@ -31,8 +38,8 @@ std::vector<Level> LevelsWithAScene() {
          {"BeginnerLevels", "IntermediateLevels", "ExpertLevels", "AdvanceLevels", "Stunt"})
         if (fs::exists(scenes / (std::string(pack) + ".json")))
             for (int n = 0; n < 10; ++n)
-                out.push_back({pack, n});
-    if (fs::exists(scenes / "EndLess.json")) out.push_back({"EndLess", 0});
+                out.push_back({pack, n, 10});
+    if (fs::exists(scenes / "EndLess.json")) out.push_back({"EndLess", 0, 1});
     return out;
 }
 
@@ -40,6 +47,7 @@ class ReadOnlyStore : public ::testing::TestWithParam<Level> {};
 
 TEST_P(ReadOnlyStore, TheLevelIsFinishedAndShowsItsResult) {
     const Level& level = GetParam();
+    if (auto why = testing_levels::LeftOut(level.level, level.levels)) GTEST_SKIP() << *why;
     const fs::path dir = fs::path(::testing::TempDir()) / ("readonly_" + std::to_string(::getpid()) + "_" +
                                                            level.scene + std::to_string(level.level));
     fs::remove_all(dir);

@@ -6,6 +6,10 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
 #include "platform/store/PreferenceStore.h"
 #include "platform/ui/Image.h"
 #include "state/Keys.h"
@@ -230,9 +234,36 @@ int RegisterDie(sqlite3* db, char**, const sqlite3_api_routines*) {
     return sqlite3_create_function(db, "die", 0, SQLITE_UTF8, nullptr, Die, nullptr, nullptr);
 }
 
+/// The purchase that dies runs in a fresh process: gtest's "threadsafe" death tests start the test
+/// binary again on this test (a fork of this threaded process could deadlock in the allocator). That
+/// process writes to the store file of the test that started it, named in the environment.
 class KilledPurchaseTest : public CarouselTest {
   protected:
+    static constexpr const char* kStoreVar = "STUNTCAR_TEST_KILLED_STORE";
+    void SetUp() override {
+        CarouselTest::SetUp();
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        m_started = std::getenv(kStoreVar) == nullptr;
+        if (m_started) ::setenv(kStoreVar, StorePath().c_str(), 1);
+    }
+    void TearDown() override {
+        if (m_started) ::unsetenv(kStoreVar);
+        CarouselTest::TearDown();
+    }
     std::string StorePath() { return (tempStore.dir / "prefs.db").string(); }
+    /// In the process that dies: the started test's store, on connections that know die().
+    std::unique_ptr<eng::PreferenceStore> DyingStore() {
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(RegisterDie));
+        const std::filesystem::path file = std::getenv(kStoreVar);
+        if (file != StorePath()) {
+            // This process's own store and folder are not used: the started test's are.
+            eng::DataFolder::Set(file.parent_path());
+            std::filesystem::remove_all(tempStore.dir);
+        }
+        auto store = std::make_unique<eng::PreferenceStore>(file.string());
+        Prefs::Use(store.get());
+        return store;
+    }
     /// Any write of `key` kills the process that makes it.
     void DieOnWriteOf(std::string_view key) {
         sqlite3* db = nullptr;
@@ -254,18 +285,18 @@ class KilledPurchaseTest : public CarouselTest {
         eng::PreferenceStore after(StorePath());
         return after.GetInt(key, def);
     }
+
+  private:
+    bool m_started = false; ///< this process started the test (not the one that dies)
 };
 
 TEST_F(KilledPurchaseTest, LevelPurchaseLeavesBothWritesOrNeither) {
-    GTEST_FLAG_SET(death_test_style, "fast"); // the child goes on from here, with this store file
     Prefs::SetInt(keys::TotalCoins, 20000);
     Prefs::SetInt(keys::LockLevelID(3), 1);
     DieOnWriteOf(keys::LockLevelID(3));
     EXPECT_EXIT(
         {
-            sqlite3_auto_extension(reinterpret_cast<void (*)()>(RegisterDie));
-            eng::PreferenceStore store(StorePath());
-            Prefs::Use(&store);
+            auto store = DyingStore();
             Enter();
             Levels().purchaseLevel(3);
             ::_exit(0);
@@ -276,14 +307,11 @@ TEST_F(KilledPurchaseTest, LevelPurchaseLeavesBothWritesOrNeither) {
 }
 
 TEST_F(KilledPurchaseTest, CarPurchaseLeavesBothWritesOrNeither) {
-    GTEST_FLAG_SET(death_test_style, "fast"); // the child goes on from here, with this store file
     Prefs::SetInt(keys::TotalCoins, 1500);
     DieOnWriteOf(keys::CarID);
     EXPECT_EXIT(
         {
-            sqlite3_auto_extension(reinterpret_cast<void (*)()>(RegisterDie));
-            eng::PreferenceStore store(StorePath());
-            Prefs::Use(&store);
+            auto store = DyingStore();
             EnterWithTwoCars(1000, 1500);
             Cars().NextCar();
             Cars().ConfirmPurchase();

@@ -184,13 +184,11 @@ TEST_F(ScreenshotTest, AntiAliasingModesSmoothEdgesWithoutMovingThem) {
     for (const Shot* s : {&fxaa, &msaa}) {
         // Edge pixels change (in-between colours), flat areas do not.
         int changed = 0;
-        double total = 0;
         for (int y = 0; y < 360; ++y)
             for (int x = 0; x < 640; ++x) {
                 Color a = none.image->GetPixel(x, y), b = s->image->GetPixel(x, y);
                 float d = std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b);
                 changed += d > 0.05f;
-                total += d;
             }
         EXPECT_GT(changed, 100) << "no edge smoothed";
         EXPECT_LT(changed, 640 * 360 / 10) << "more than the edges changed";
