@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace eng {
@@ -193,6 +194,22 @@ bool Files::WriteDurably(const fs::path& file, std::span<const uint8_t> bytes, s
 
 bool Files::WriteAllText(std::string_view path, std::string_view text) {
     return WriteAllBytes(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+bool Files::Reserve(const fs::path& file, int64_t size) {
+    const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC); // never creates the file
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok && size > st.st_size) {
+        int rc;
+        do {
+            rc = ::fallocate(fd, 0, st.st_size, static_cast<off_t>(size - st.st_size));
+        } while (rc != 0 && errno == EINTR);
+        ok = rc == 0;
+    }
+    ::close(fd);
+    return ok;
 }
 
 } // namespace eng

@@ -50,6 +50,10 @@ class Files {
     /// are created. False with `error` set on failure; the old file is then left as it was.
     static bool WriteDurably(const std::filesystem::path& file, std::span<const uint8_t> bytes,
                              std::string& error);
+    /// Gives the existing `file` disk space up to `size` bytes (it grows to that size; the new bytes
+    /// read as zero), so later writes inside it allocate nothing. Any thread. False when the file is
+    /// missing or its file system can't reserve space; the file is then left as it was.
+    static bool Reserve(const std::filesystem::path& file, int64_t size);
 };
 
 } // namespace eng
