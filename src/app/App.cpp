@@ -28,10 +28,11 @@ namespace {
 
 void ApplyPrefs(const std::vector<PrefSetting>& prefs) {
     for (auto& p : prefs) {
+        // The command line has checked each value and its range.
         if (p.type == "int")
             eng::Prefs::SetInt(p.key, static_cast<int>(std::stol(p.value)));
         else if (p.type == "float")
-            eng::Prefs::SetFloat(p.key, std::stof(p.value));
+            eng::Prefs::SetFloat(p.key, static_cast<float>(std::stod(p.value)));
         else
             eng::Prefs::SetString(p.key, p.value);
     }
