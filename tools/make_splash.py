@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Draws the splash pictures with the standard library only, at the size they are shown:
-assets/sprites/splash.png (1920x1080, phones and 16:9 windows) and splash_tablet.png (2048x1536, 4:3).
+assets/sprites/splash.png (1920x1080, phones and 16:9 windows) and splash_tablet.png (2048x1536, 4:3),
+and splash_backdrop.png (320x180), the same picture small: the splash screen stretches it, dimmed and
+soft, behind the picture shown, where that one leaves the screen's sides free.
 
 The picture: an evening sky with the sun low, hills in layers fading into the haze, an elevated
 road with red and white kerbs climbing to a ramp on pillars, and a car leaping off it. Shapes are
@@ -131,6 +133,7 @@ def draw(path, w, h):
 def main(out_dir):
     draw(out_dir + "/splash.png", 1920, 1080)
     draw(out_dir + "/splash_tablet.png", 2048, 1536)
+    draw(out_dir + "/splash_backdrop.png", 320, 180)
 
 
 if __name__ == "__main__":
