@@ -5,7 +5,9 @@
 // A write over 1 ms is told apart by what the thread did meanwhile (the kernel's count of context
 // switches): it waited (for the disk, a lock or the checkpoint thread), or it was preempted by other
 // programs on a busy machine (which the store can't help).
+#include "BuildSettings.h"
 #include "platform/os/DataFolder.h"
+#include "platform/os/Product.h"
 #include "platform/store/PreferenceStore.h"
 #include "state/Keys.h"
 
@@ -56,6 +58,8 @@ void Print(const char* what, const Figures& f) {
 } // namespace
 
 int main(int argc, char** argv) {
+    eng::Product::Set({build::kProductName, build::kWindowTitle, build::kDataFolderName, build::kUserAgent,
+                       build::kAdvertiser});
     const fs::path dir = (argc > 1 ? fs::path(argv[1]) : eng::DataFolder::Default()) / "bench_store";
     std::error_code ec;
     fs::create_directories(dir, ec);

@@ -17,6 +17,7 @@
 #include "platform/core/TypeRegistry.h"
 #include "platform/net/Http.h"
 #include "platform/os/DataFolder.h"
+#include "platform/os/Product.h"
 #include "platform/render/Renderer.h"
 #include "platform/store/PreferenceStore.h"
 #include "platform/store/Prefs.h"
@@ -93,6 +94,8 @@ class FrameTrace {
 } // namespace
 
 int RunGame(const Options& o) {
+    eng::Product::Set({build::kProductName, build::kWindowTitle, build::kDataFolderName, build::kUserAgent,
+                       build::kAdvertiser});
     eng::Log::SetToStdout(o.logToStdout);
     eng::Log::SetVerbose(o.verbose);
     if (!o.dataDir.empty()) eng::DataFolder::Set(o.dataDir);

@@ -1,6 +1,7 @@
 #include "platform/os/DataFolder.h"
 
 #include "platform/core/Log.h"
+#include "platform/os/Product.h"
 
 #include <atomic>
 #include <cerrno>
@@ -54,10 +55,11 @@ bool WriteFully(int fd, const uint8_t* data, size_t size) {
 
 fs::path DataFolder::Default() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg && fs::path(xdg).is_absolute()) return Normal(fs::path(xdg) / "stuntcar");
+    const std::string& name = Product::Get().dataFolderName;
+    if (xdg && *xdg && fs::path(xdg).is_absolute()) return Normal(fs::path(xdg) / name);
     const char* home = std::getenv("HOME");
-    if (home && *home) return Normal(fs::path(home) / ".local" / "share" / "stuntcar");
-    return Normal(fs::temp_directory_path() / "stuntcar");
+    if (home && *home) return Normal(fs::path(home) / ".local" / "share" / name);
+    return Normal(fs::temp_directory_path() / name);
 }
 
 fs::path DataFolder::Path() {

@@ -1,9 +1,9 @@
 #pragma once
 // The app's persistent data folder and the file calls game code uses inside it.
 //
-// The folder is $XDG_DATA_HOME/stuntcar, else ~/.local/share/stuntcar (on a phone: the app's own
-// files folder). Tests and scripted runs point it elsewhere with DataFolder::Set. It is created on
-// first use.
+// The folder is $XDG_DATA_HOME/NAME, else ~/.local/share/NAME (on a phone: the app's own files
+// folder), NAME being the product's data folder name (Product; the game's build: "stuntcar"). Tests and
+// scripted runs point it elsewhere with DataFolder::Set. It is created on first use.
 //
 // Paths passed to Files are relative to the data folder, or absolute paths inside it. A path that
 // leaves the folder (through "..") or points elsewhere is refused: the call logs an error and fails.
