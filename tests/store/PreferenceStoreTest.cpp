@@ -598,3 +598,24 @@ TEST(PrefsFacade, WorksWithAndWithoutAnInstalledStore) {
 }
 
 } // namespace
+
+TEST_F(StoreTest, AStoreStillOpeningIsWaitedForByTheFirstPrefsCall) {
+    std::unique_ptr<PreferenceStore> store;
+    std::thread opener([&] {
+        store = std::make_unique<PreferenceStore>(m_path);
+        store->SetInt("TotalCoins", 42);
+    });
+    int waits = 0;
+    eng::Prefs::UseWhenOpen([&] {
+        ++waits;
+        opener.join();
+        return store.get();
+    });
+    EXPECT_TRUE(eng::Prefs::HasStore());
+    EXPECT_EQ(eng::Prefs::GetInt("TotalCoins"), 42);
+    EXPECT_TRUE(eng::Prefs::SetInt("TotalCoins", 43));
+    EXPECT_EQ(&eng::Prefs::Current(), store.get());
+    EXPECT_EQ(waits, 1);
+    eng::Prefs::Use(nullptr);
+    EXPECT_EQ(store->GetInt("TotalCoins"), 43);
+}
