@@ -685,7 +685,8 @@ sqlite3* OpenBackgroundConnection(const std::string& path, std::atomic<int>& err
 } // namespace
 
 bool PreferenceStore::ResetWal(sqlite3* db, sqlite3* pin, int frames, bool catchUp) {
-    // The WAL was fully checkpointed (`frames` frames, all in the database and synced). Make it safe
+    // The WAL was fully checkpointed (`frames` frames, all in the database and synced; -1 when the
+    // checkpoint could not finish, which leaves only the catch-up below). Make it safe
     // for the main connection to reuse in place, which it does at its next commit once every frame is
     // checkpointed and no reader is left: hold the main thread's writes off, check that it added
     // nothing since (or, with `catchUp`, checkpoint what it added, with syncs, while it waits), drop
@@ -698,7 +699,7 @@ bool PreferenceStore::ResetWal(sqlite3* db, sqlite3* pin, int frames, bool catch
         std::this_thread::sleep_for(std::chrono::microseconds(20));
     sqlite3_exec(pin, "COMMIT", nullptr, nullptr, nullptr);
     const int now = m_walFrames.load();
-    bool ready = now == frames;
+    bool ready = frames >= 0 && now == frames;
     bool held = false;
     if (!ready && catchUp) {
         int logFrames = 0, done = 0;
@@ -805,11 +806,12 @@ void PreferenceStore::CheckpointLoop() {
             m_checkpoints.fetch_add(1);
         else if ((rc & 0xff) != SQLITE_BUSY)
             m_backgroundError.store(rc);
-        if (pinned && rc == SQLITE_OK && logFrames > 0 && done == logFrames) {
-            // When the main thread wrote meanwhile, catch up while holding it off, but only while it
-            // is between writes, or once the WAL has grown past its limit.
-            const bool catchUp = MainThreadIdle() || walBytes() >= m_options.walLimitBytes;
-            ResetWal(db, pin, logFrames, catchUp);
+        // When the main thread wrote meanwhile (the checkpoint then also stops at the pin's
+        // snapshot), catch up while holding it off, but only while it is between writes, or once the
+        // WAL has grown past its limit.
+        const bool catchUp = MainThreadIdle() || walBytes() >= m_options.walLimitBytes;
+        if (pinned && rc == SQLITE_OK && logFrames > 0 && (done == logFrames || catchUp)) {
+            ResetWal(db, pin, done == logFrames ? logFrames : -1, catchUp);
         } else {
             sqlite3_exec(pin, "COMMIT", nullptr, nullptr, nullptr);
             // An empty WAL has nothing to reuse in place.
