@@ -43,8 +43,8 @@ void ApplyPrefs(eng::PreferenceStore& store, const std::vector<PrefSetting>& pre
 /// The run's preference store, with the command line's values written. A window run opens it on a
 /// helper thread while the window is made (opening and checking the file takes tens of milliseconds
 /// on a real disk, the window a hundred or more): the first use of Prefs on the main thread waits for
-/// it, and the lines it logged meanwhile are written then, on the main thread. Headless runs (and a traced
-/// store) open it at once.
+/// it, and the lines it logged meanwhile are written then, on the main thread. Headless runs (and a
+/// traced store) open it at once.
 class RunStore {
   public:
     RunStore(const Options& o, bool inBackground) : m_path(eng::DataFolder::PathString() + "/prefs.db") {
