@@ -2,7 +2,12 @@
 //   bench_store [folder]   (default: a new folder inside the game's data folder, so the figures are
 //                           those of the file system the game saves to; the file system is printed)
 // Goals, every main-thread write (single writes and groups): p99 <= 100 us and max <= 1 ms.
+// A write over 1 ms is told apart by what the thread did meanwhile (the kernel's count of context
+// switches): it waited (for the disk, a lock or the checkpoint thread), or it was preempted by other
+// programs on a busy machine (which the store can't help).
+#include "BuildSettings.h"
 #include "platform/os/DataFolder.h"
+#include "platform/os/Product.h"
 #include "platform/store/PreferenceStore.h"
 #include "state/Keys.h"
 
@@ -13,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -31,6 +37,16 @@ Figures Summarise(std::vector<double>& us) {
     return {at(0.5), at(0.99), us.back()};
 }
 
+/// Context switches of the calling thread so far: voluntary (it waited) and involuntary (preempted).
+struct Switches {
+    long waited = 0, preempted = 0;
+    static Switches Now() {
+        rusage u{};
+        getrusage(RUSAGE_THREAD, &u);
+        return {u.ru_nvcsw, u.ru_nivcsw};
+    }
+};
+
 double Micros(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::micro>(b - a).count();
 }
@@ -42,6 +58,8 @@ void Print(const char* what, const Figures& f) {
 } // namespace
 
 int main(int argc, char** argv) {
+    eng::Product::Set({build::kProductName, build::kWindowTitle, build::kDataFolderName, build::kUserAgent,
+                       build::kAdvertiser});
     const fs::path dir = (argc > 1 ? fs::path(argv[1]) : eng::DataFolder::Default()) / "bench_store";
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -75,13 +93,29 @@ int main(int argc, char** argv) {
         keys.push_back(game::keys::CarRing(i % 20, i / 20));
 
     double writeP99 = 0, writeMax = 0, readAvg = 0;
-    int slow = 0, writes = 0;
+    int slow = 0, writes = 0, slowWaited = 0, slowPreempted = 0;
+    double walMax = 0; // MB, the WAL in use (sampled)
     auto account = [&](const Figures& f, const std::vector<double>& us) {
         writeP99 = std::max(writeP99, f.p99);
         writeMax = std::max(writeMax, f.max);
         for (double u : us)
             slow += u > 1000.0;
         writes += static_cast<int>(us.size());
+    };
+    // Times one main-thread write (or group); a slow one is classified by its context switches.
+    auto timed = [&](std::vector<double>& us, const auto& write) {
+        const Switches s0 = Switches::Now();
+        const auto t0 = Clock::now();
+        write();
+        const double u = Micros(t0, Clock::now());
+        us.push_back(u);
+        if (u > 1000.0) {
+            const Switches s1 = Switches::Now();
+            if (s1.waited > s0.waited)
+                ++slowWaited;
+            else if (s1.preempted > s0.preempted)
+                ++slowPreempted;
+        }
     };
     {
         eng::PreferenceStore store(path);
@@ -95,9 +129,8 @@ int main(int argc, char** argv) {
         std::vector<double> us;
         us.reserve(kWrites);
         for (int i = 0; i < kWrites; ++i) {
-            auto t0 = Clock::now();
-            store.SetInt(keys[i % kKeys], i);
-            us.push_back(Micros(t0, Clock::now()));
+            timed(us, [&] { store.SetInt(keys[i % kKeys], i); });
+            if (i % 64 == 0) walMax = std::max(walMax, static_cast<double>(store.walBytes()) / (1 << 20));
         }
         Figures burst = Summarise(us);
         Print("write, 20k back to back", burst);
@@ -106,11 +139,9 @@ int main(int argc, char** argv) {
         // 2. Game-like: 10 writes a frame, 2000 frames of 1 ms; checkpoints run between them.
         us.clear();
         for (int frame = 0; frame < 2000; ++frame) {
-            for (int i = 0; i < 10; ++i) {
-                auto t0 = Clock::now();
-                store.SetInt(keys[(frame * 10 + i) % kKeys], frame);
-                us.push_back(Micros(t0, Clock::now()));
-            }
+            for (int i = 0; i < 10; ++i)
+                timed(us, [&] { store.SetInt(keys[(frame * 10 + i) % kKeys], frame); });
+            walMax = std::max(walMax, static_cast<double>(store.walBytes()) / (1 << 20));
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         Figures paced = Summarise(us);
@@ -120,29 +151,34 @@ int main(int argc, char** argv) {
         // 3. A purchase: coins and the item in one group.
         us.clear();
         for (int i = 0; i < 5000; ++i) {
-            auto t0 = Clock::now();
-            store.Atomic([&] {
-                store.SetInt(game::keys::TotalCoins, i);
-                store.SetInt(keys[i % kKeys], 3);
+            timed(us, [&] {
+                store.Atomic([&] {
+                    store.SetInt(game::keys::TotalCoins, i);
+                    store.SetInt(keys[i % kKeys], 3);
+                });
             });
-            us.push_back(Micros(t0, Clock::now()));
+            if (i % 64 == 0) walMax = std::max(walMax, static_cast<double>(store.walBytes()) / (1 << 20));
         }
         Figures groups = Summarise(us);
         Print("group of 2 writes (Atomic)", groups);
         account(groups, us);
 
-        // The background thread truncates the WAL after each complete checkpoint; it is removed when
-        // the store closes.
-        std::printf("background checkpoints: %d, WAL emptied %d times, main-thread writes with a sync %d, "
-                    "WAL file now %.1f MB (writes that never pause let it grow)\n",
-                    store.backgroundCheckpoints(), store.walResets(), store.mainThreadSyncs(),
-                    static_cast<double>(fs::file_size(path + "-wal", ec)) / (1 << 20));
+        // The background thread empties the WAL after its checkpoints; it is removed when the store
+        // closes.
+        std::printf("background checkpoints: %d, WAL emptied %d times (%d holding a write off), "
+                    "main-thread writes with a sync %d\n",
+                    store.backgroundCheckpoints(), store.walResets(), store.heldResets(),
+                    store.mainThreadSyncs());
+        std::printf(
+            "WAL in use: largest %.1f MB, now %.1f MB; WAL file now %.1f MB (with its reserved space)\n",
+            walMax, static_cast<double>(store.walBytes()) / (1 << 20),
+            static_cast<double>(fs::file_size(path + "-wal", ec)) / (1 << 20));
 
         // Once the writes pause, the WAL is checkpointed and emptied in the background.
-        for (int i = 0; i < 40 && store.walResets() == 0; ++i)
+        for (int i = 0; i < 40 && store.walBytes() > 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::printf("after a pause of up to 2 s: WAL emptied %d times, WAL file %.1f MB\n", store.walResets(),
-                    static_cast<double>(fs::file_size(path + "-wal", ec)) / (1 << 20));
+        std::printf("after a pause of up to 2 s: WAL emptied %d times, WAL in use %.1f MB\n",
+                    store.walResets(), static_cast<double>(store.walBytes()) / (1 << 20));
 
         // 4. Reads from the in-memory copy, by a key the caller already holds.
         constexpr int kReads = 5'000'000;
@@ -165,8 +201,10 @@ int main(int argc, char** argv) {
     std::printf("\ngoals, over %d main-thread writes:\n", writes);
     std::printf("  write p99 <= 100 us: %s (worst p99 %.1f us)\n", writeP99 <= 100 ? "met" : "missed",
                 writeP99);
-    std::printf("  write max <= 1 ms:   %s (max %.1f us, %d writes over 1 ms)\n",
-                writeMax <= 1000 ? "met" : "missed", writeMax, slow);
+    std::printf("  write max <= 1 ms:   %s (max %.1f us, %d writes over 1 ms: %d waited, %d preempted by "
+                "other programs, %d neither)\n",
+                writeMax <= 1000 ? "met" : "missed", writeMax, slow, slowWaited, slowPreempted,
+                slow - slowWaited - slowPreempted);
     std::printf("  read < 0.1 us:       %s (%.3f us)\n", readAvg < 0.1 ? "met" : "missed", readAvg);
     fs::remove_all(dir, ec);
     return 0;

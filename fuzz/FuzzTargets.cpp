@@ -1,5 +1,6 @@
 #include "FuzzTargets.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -39,6 +40,25 @@ void Image(const uint8_t* data, size_t size) {
     const bool picture =
         d.width > 0 && d.height > 0 && d.rgba.size() == static_cast<size_t>(d.width) * d.height * 4;
     if (d.ok() != picture || (!d.ok() && d.error.empty())) std::abort();
+    // The band-by-band decoder (pictures drawn straight from their file) must agree with it: the same
+    // header verdict, rows in order, and the same pixels when both succeed.
+    auto header = eng::image::ReadHeader({data, size}, 512);
+    if (d.ok() && (!header.ok() || header.width != d.width || header.height != d.height)) std::abort();
+    if (!header.ok()) return;
+    std::string error;
+    int next = 0;
+    bool same = true;
+    const bool rows = eng::image::DecodeRows(
+        {data, size}, 512,
+        [&](int first, int n, const uint8_t* rgba) {
+            if (first != next || n <= 0 || first + n > header.height) std::abort();
+            const size_t stride = static_cast<size_t>(header.width) * 4;
+            if (d.ok()) same = same && std::equal(rgba, rgba + stride * n, d.rgba.begin() + stride * first);
+            next = first + n;
+        },
+        error);
+    if (rows ? next != header.height : error.empty()) std::abort();
+    if (d.ok() && (!rows || !same)) std::abort();
 }
 
 void Scene(const uint8_t* data, size_t size) {

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Draws the splash pictures with the standard library only, at the size they are shown:
-assets/sprites/splash.png (1920x1080, phones and 16:9 windows) and splash_tablet.png (2048x1536, 4:3).
+assets/sprites/splash.png (1920x1080, phones and 16:9 windows) and splash_tablet.png (2048x1536, 4:3),
+and splash_backdrop.png (320x180), the same picture small: the splash screen stretches it, dimmed and
+soft, behind the picture shown, where that one leaves the screen's sides free.
 
 The picture: an evening sky with the sun low, hills in layers fading into the haze, an elevated
 road with red and white kerbs climbing to a ramp on pillars, and a car leaping off it. Shapes are
@@ -103,7 +105,29 @@ def pixel(x, v, aspect):
     return c
 
 
-def draw(path, w, h):
+def soften(rows, w, h, passes=2):
+    """Box-blurs RGB rows (3 x 3, `passes` times): the backdrop is stretched, so it should look soft."""
+    px = [list(r) for r in rows]
+    for _ in range(passes):
+        out = []
+        for y in range(h):
+            row = bytearray()
+            for x in range(w):
+                for ch in range(3):
+                    acc = n = 0
+                    for yy in (y - 1, y, y + 1):
+                        if 0 <= yy < h:
+                            for xx in (x - 1, x, x + 1):
+                                if 0 <= xx < w:
+                                    acc += px[yy][xx * 3 + ch]
+                                    n += 1
+                    row.append(acc // n)
+            out.append(row)
+        px = out
+    return [bytes(r) for r in px]
+
+
+def draw(path, w, h, soft=False):
     aspect = w / h
     rows = []
     for py in range(h):
@@ -125,12 +149,15 @@ def draw(path, w, h):
                 c = acc
             row += bytes(int(max(0, min(255, ch))) for ch in c)
         rows.append(bytes(row))
+    if soft:
+        rows = soften(rows, w, h)
     pngfile.write_png(path, w, h, rows, channels=3)
 
 
 def main(out_dir):
     draw(out_dir + "/splash.png", 1920, 1080)
     draw(out_dir + "/splash_tablet.png", 2048, 1536)
+    draw(out_dir + "/splash_backdrop.png", 320, 180, soft=True)
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "BuildSettings.h"
 
@@ -17,6 +18,7 @@
 #include "platform/core/TypeRegistry.h"
 #include "platform/net/Http.h"
 #include "platform/os/DataFolder.h"
+#include "platform/os/Product.h"
 #include "platform/render/Renderer.h"
 #include "platform/store/PreferenceStore.h"
 #include "platform/store/Prefs.h"
@@ -26,16 +28,65 @@ namespace app {
 
 namespace {
 
-void ApplyPrefs(const std::vector<PrefSetting>& prefs) {
+void ApplyPrefs(eng::PreferenceStore& store, const std::vector<PrefSetting>& prefs) {
     for (auto& p : prefs) {
+        // The command line has checked each value and its range.
         if (p.type == "int")
-            eng::Prefs::SetInt(p.key, static_cast<int>(std::stol(p.value)));
+            store.SetInt(p.key, static_cast<int>(std::stol(p.value)));
         else if (p.type == "float")
-            eng::Prefs::SetFloat(p.key, std::stof(p.value));
+            store.SetFloat(p.key, static_cast<float>(std::stod(p.value)));
         else
-            eng::Prefs::SetString(p.key, p.value);
+            store.SetString(p.key, p.value);
     }
 }
+
+/// The run's preference store, with the command line's values written. A window run opens it on a
+/// helper thread while the window is made (opening and checking the file takes tens of milliseconds
+/// on a real disk, the window a hundred or more): the first use of Prefs on the main thread waits for
+/// it, and the lines it logged meanwhile are written then, on the main thread. Headless runs (and a
+/// traced store) open it at once.
+class RunStore {
+  public:
+    RunStore(const Options& o, bool inBackground) : m_path(eng::DataFolder::PathString() + "/prefs.db") {
+        auto open = [this, &o] {
+            m_store = std::make_unique<eng::PreferenceStore>(m_path);
+            if (o.storeTrace) m_store->SetTrace(stdout);
+            ApplyPrefs(*m_store, o.prefs);
+        };
+        if (!inBackground) {
+            open();
+            eng::Prefs::Use(m_store.get());
+            return;
+        }
+        m_opener = std::thread([this, open] {
+            m_log = std::make_unique<eng::Log::Held>(); // holds this thread's lines for the main thread
+            open();
+            m_log->Stop();
+        });
+        eng::Prefs::UseWhenOpen([this] { return &Wait(); });
+    }
+    ~RunStore() {
+        Wait();
+        eng::Prefs::Use(nullptr);
+    }
+    RunStore(const RunStore&) = delete;
+    RunStore& operator=(const RunStore&) = delete;
+
+    eng::PreferenceStore& Wait() {
+        if (m_opener.joinable()) {
+            m_opener.join();
+            if (m_log) m_log->Release();
+            m_log.reset();
+        }
+        return *m_store;
+    }
+
+  private:
+    std::string m_path;
+    std::unique_ptr<eng::PreferenceStore> m_store;
+    std::thread m_opener;
+    std::unique_ptr<eng::Log::Held> m_log;
+};
 
 /// Window runs take real elapsed time as frame time.
 std::function<float()> RealClock() {
@@ -92,6 +143,8 @@ class FrameTrace {
 } // namespace
 
 int RunGame(const Options& o) {
+    eng::Product::Set({build::kProductName, build::kWindowTitle, build::kDataFolderName, build::kUserAgent,
+                       build::kAdvertiser});
     eng::Log::SetToStdout(o.logToStdout);
     eng::Log::SetVerbose(o.verbose);
     if (!o.dataDir.empty()) eng::DataFolder::Set(o.dataDir);
@@ -99,10 +152,8 @@ int RunGame(const Options& o) {
     eng::Http::Init();
     if (!o.servicesUrl.empty()) eng::Http::SetBaseOverride(build::kServicesUrl, o.servicesUrl);
 
-    eng::PreferenceStore store(eng::DataFolder::PathString() + "/prefs.db");
-    if (o.storeTrace) store.SetTrace(stdout);
-    eng::Prefs::Use(&store);
-    ApplyPrefs(o.prefs);
+    // A traced store opens at once: its lines must not interleave with the main thread's output.
+    RunStore store(o, !o.headless && !o.storeTrace);
 
     std::optional<Script> script;
     if (!o.script.empty()) {
@@ -216,8 +267,7 @@ int RunGame(const Options& o) {
         }
     }
 
-    if (o.dumpPrefs) std::printf("%s\n", store.Dump().dump(2).c_str());
-    eng::Prefs::Use(nullptr);
+    if (o.dumpPrefs) std::printf("%s\n", store.Wait().Dump().dump(2).c_str());
     eng::Http::Shutdown();
     eng::Log::SetFile("");
     return exitCode;

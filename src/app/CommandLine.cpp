@@ -1,6 +1,8 @@
 #include "app/CommandLine.h"
 
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "BuildSettings.h"
@@ -165,16 +167,22 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
                 error = "--pref type must be int, float or string, got '" + p.type + "'";
                 return std::nullopt;
             }
+            // The store keeps 32-bit ints and floats: a value it can't hold is refused, never cut.
             if (p.type == "int") {
-                long n;
-                if (!ParseNumber(p.value, n)) {
-                    error = "--pref " + p.key + ": '" + p.value + "' is not an int";
+                long n = 0;
+                if (!ParseNumber(p.value, n) || n < std::numeric_limits<int>::min() ||
+                    n > std::numeric_limits<int>::max()) {
+                    error = "--pref " + p.key + ": '" + p.value + "' is not an int from " +
+                            std::to_string(std::numeric_limits<int>::min()) + " to " +
+                            std::to_string(std::numeric_limits<int>::max());
                     return std::nullopt;
                 }
             } else if (p.type == "float") {
-                double d;
-                if (!ParseNumber(p.value, d)) {
-                    error = "--pref " + p.key + ": '" + p.value + "' is not a float";
+                double d = 0;
+                if (!ParseNumber(p.value, d) || !std::isfinite(d) ||
+                    std::fabs(d) > std::numeric_limits<float>::max()) {
+                    error = "--pref " + p.key + ": '" + p.value + "' is not a float (a finite number up to " +
+                            "3.4e38 in size)";
                     return std::nullopt;
                 }
             }

@@ -169,3 +169,31 @@ TEST_F(HeadlessRun, AClickPressesOnlyAButtonAFingerCouldReach) {
         }
     }
 }
+
+TEST_F(HeadlessRun, APrefValueTheStoreCannotHoldIsABadArgument) {
+    // Each is refused before anything runs (exit 2, the bad-argument code), naming the key.
+    const char* bad[] = {"TotalCoins=int:3000000000",
+                         "TotalCoins=int:-2147483649",
+                         "TotalCoins=int:99999999999999999999",
+                         "Time=float:1e39",
+                         "Time=float:1e999",
+                         "Time=float:inf",
+                         "Time=float:nan"};
+    for (const char* v : bad) {
+        auto r = RunGame(DataDir() + " --frames 1 --pref " + v);
+        EXPECT_EQ(r.exitCode, 2) << v << "\n" << r.out;
+        EXPECT_NE(r.out.find(std::string("--pref ") + std::string(v).substr(0, std::string(v).find('='))),
+                  std::string::npos)
+            << v << "\n"
+            << r.out;
+    }
+    // The edges of the range are kept exactly.
+    auto r = RunGame(
+        DataDir() +
+        " --frames 1 --dump-prefs --pref A=int:2147483647 --pref B=int:-2147483648 --pref C=float:-3e38");
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    auto prefs = Prefs(r.out);
+    EXPECT_EQ(prefs.value("A", 0), 2147483647);
+    EXPECT_EQ(prefs.value("B", 0), -2147483648);
+    EXPECT_FLOAT_EQ(prefs.value("C", 0.f), -3e38f);
+}

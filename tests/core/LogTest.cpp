@@ -3,7 +3,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/core/Log.h"
 
@@ -44,4 +46,24 @@ TEST(LogFile, AFullFileIsMovedAsideKeepingOneOldCopy) {
     std::getline(old, first);
     EXPECT_EQ(first.back(), 'b') << "the old copy holds the second round, not the first";
     fs::remove_all(dir);
+}
+
+TEST(LogHeld, LinesOfAHelperThreadReachTheListenersWhenReleasedInOrder) {
+    eng::LogCapture log;
+    std::unique_ptr<eng::Log::Held> held;
+    std::thread helper([&] {
+        held = std::make_unique<eng::Log::Held>();
+        eng::Log::Info("held one");
+        eng::Log::Warning("held two");
+        held->Stop();
+    });
+    helper.join();
+    eng::Log::Info("main");
+    ASSERT_EQ(log.Count("held"), 0u); // nothing reached the listener from the helper thread
+    held->Release();
+    ASSERT_EQ(log.lines().size(), 3u);
+    EXPECT_EQ(log.lines()[1], "held one");
+    EXPECT_EQ(log.lines()[2], "warning: held two");
+    eng::Log::Info("after");
+    EXPECT_EQ(log.lines().back(), "after"); // the helper's hold ended with Stop
 }

@@ -47,6 +47,48 @@ std::unique_ptr<Texture2D> Checker(int w, int h) {
     return p;
 }
 
+/// A plain PNG as our tools write them (8-bit RGB or RGBA, no colour chunks), its data in stored
+/// deflate blocks: the kind of file that is decoded band by band.
+std::vector<uint8_t> PlainPng(int w, int h, int channels) {
+    std::vector<uint8_t> raw;
+    for (int y = 0; y < h; ++y) {
+        raw.push_back(0); // filter: none
+        for (int x = 0; x < w * channels; ++x)
+            raw.push_back(static_cast<uint8_t>((x * 7 + y * 13) % 256));
+    }
+    std::vector<uint8_t> z = {0x78, 0x01};
+    for (size_t at = 0; at < raw.size(); at += 65535) {
+        const size_t n = std::min<size_t>(65535, raw.size() - at);
+        z.push_back(at + n == raw.size() ? 1 : 0);
+        z.insert(z.end(), {uint8_t(n), uint8_t(n >> 8), uint8_t(~n), uint8_t(~n >> 8)});
+        z.insert(z.end(), raw.begin() + static_cast<long>(at), raw.begin() + static_cast<long>(at + n));
+    }
+    uint32_t a = 1, b = 0;
+    for (uint8_t c : raw) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    const uint32_t adler = (b << 16) | a;
+    z.insert(z.end(), {uint8_t(adler >> 24), uint8_t(adler >> 16), uint8_t(adler >> 8), uint8_t(adler)});
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+    auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
+        const uint32_t n = static_cast<uint32_t>(data.size());
+        out.insert(out.end(), {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
+        std::vector<uint8_t> body(type, type + 4);
+        body.insert(body.end(), data.begin(), data.end());
+        out.insert(out.end(), body.begin(), body.end());
+        const uint32_t crc = Crc32(body.data(), body.size());
+        out.insert(out.end(), {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)});
+    };
+    const uint32_t uw = static_cast<uint32_t>(w), uh = static_cast<uint32_t>(h);
+    chunk("IHDR",
+          {uint8_t(uw >> 24), uint8_t(uw >> 16), uint8_t(uw >> 8), uint8_t(uw), uint8_t(uh >> 24),
+           uint8_t(uh >> 16), uint8_t(uh >> 8), uint8_t(uh), 8, uint8_t(channels == 4 ? 6 : 2), 0, 0, 0});
+    chunk("IDAT", z);
+    chunk("IEND", {});
+    return out;
+}
+
 } // namespace
 
 TEST(Texture2DTest, DecodesGoodAndRefusesBadOrOversizedData) {
@@ -184,4 +226,60 @@ TEST(Texture2DTest, AssetLoaderSharesLoadedTexturesAndReportsBadFiles) {
     EXPECT_NE(error.find("no such file"), std::string::npos) << error;
     eng::Assets::SetRoot(oldRoot);
     std::filesystem::remove_all(root);
+}
+
+TEST(Texture2DTest, APictureLoadedLaterDecodesOnFirstUseOrBandByBandWithTheSamePixels) {
+    // Plain PNG files stream in bands; others (a PNG of libpng's writer, a JPEG) come as one band.
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool bands;
+    } cases[] = {{"plain RGB PNG", PlainPng(37, 70, 3), true},
+                 {"plain RGBA PNG", PlainPng(5, 33, 4), true},
+                 {"written PNG", Write(true, 9, 4), false},
+                 {"JPEG", Write(false, 16, 8), false}};
+    for (const Case& c : cases) {
+        Texture2D eager;
+        ASSERT_TRUE(eager.LoadImage(c.bytes)) << c.name << ": " << eager.error();
+        Texture2D later;
+        ASSERT_TRUE(later.LoadImageLater(c.bytes)) << c.name << ": " << later.error();
+        EXPECT_TRUE(later.pixelsPending()) << c.name;
+        EXPECT_EQ(later.width(), eager.width()) << c.name;
+        EXPECT_EQ(later.height(), eager.height()) << c.name;
+
+        std::vector<uint8_t> rows(eager.pixels().size(), 0);
+        int bands = 0, next = 0;
+        EXPECT_TRUE(later.DecodeRows([&](int first, int n, const uint8_t* rgba) {
+            EXPECT_EQ(first, next) << c.name;
+            next = first + n;
+            ++bands;
+            std::copy(rgba, rgba + static_cast<size_t>(n) * later.width() * 4,
+                      rows.begin() + static_cast<long>(first) * later.width() * 4);
+        })) << c.name;
+        EXPECT_EQ(next, eager.height()) << c.name;
+        EXPECT_EQ(bands > 1, c.bands) << c.name << ": " << bands << " bands";
+        EXPECT_EQ(rows, eager.pixels()) << c.name;
+        EXPECT_TRUE(later.pixelsPending()) << c.name << ": bands keep no copy";
+
+        EXPECT_EQ(later.GetPixel(2, 3), eager.GetPixel(2, 3)) << c.name; // decodes in memory
+        EXPECT_FALSE(later.pixelsPending()) << c.name;
+        EXPECT_EQ(later.pixels(), eager.pixels()) << c.name;
+    }
+}
+
+TEST(Texture2DTest, APictureLoadedLaterRefusesABadHeaderAtOnceAndDamagedDataAtFirstUse) {
+    Texture2D t;
+    EXPECT_FALSE(t.LoadImageLater(Bytes("not a picture")));
+    EXPECT_NE(t.error().find("not a readable"), std::string::npos) << t.error();
+    EXPECT_FALSE(t.pixelsPending());
+
+    auto png = PlainPng(20, 64, 3);
+    png[png.size() - 30] ^= 0x55; // inside the image data: the header still reads
+    ASSERT_TRUE(t.LoadImageLater(png)) << t.error();
+    EXPECT_EQ(t.width(), 20);
+    EXPECT_FALSE(t.DecodeRows([](int, int, const uint8_t*) {}));
+    EXPECT_NE(t.error().find("damaged PNG"), std::string::npos) << t.error();
+    // Read in memory it is blank, the size kept.
+    EXPECT_EQ(t.pixels().size(), 20u * 64u * 4u);
+    EXPECT_EQ(t.GetPixel(1, 1), eng::Color::clear());
 }

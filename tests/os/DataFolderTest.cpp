@@ -1,6 +1,7 @@
 // The data folder and its file calls, on a real temporary folder.
 #include "platform/os/DataFolder.h"
 #include "platform/core/Log.h"
+#include "platform/os/Product.h"
 
 #include <gtest/gtest.h>
 
@@ -90,18 +91,24 @@ TEST_F(DataFolderTest, TheDefaultFollowsTheEnvironment) {
             unsetenv(name);
     };
     auto xdg = saved("XDG_DATA_HOME"), home = saved("HOME");
+    // The folder is named after the product (the app sets the build setting, "stuntcar").
+    const eng::ProductInfo product = eng::Product::Get();
+    eng::ProductInfo renamed = product;
+    renamed.dataFolderName = "anygame";
+    eng::Product::Set(renamed);
 
     setenv("XDG_DATA_HOME", (m_root / "xdg").c_str(), 1);
-    EXPECT_EQ(DataFolder::Default(), m_root / "xdg" / "stuntcar");
+    EXPECT_EQ(DataFolder::Default(), m_root / "xdg" / "anygame");
     unsetenv("XDG_DATA_HOME");
     setenv("HOME", (m_root / "home").c_str(), 1);
-    EXPECT_EQ(DataFolder::Default(), m_root / "home" / ".local" / "share" / "stuntcar");
+    EXPECT_EQ(DataFolder::Default(), m_root / "home" / ".local" / "share" / "anygame");
     DataFolder::Set({});
-    EXPECT_EQ(DataFolder::Path(), m_root / "home" / ".local" / "share" / "stuntcar");
-    EXPECT_TRUE(fs::is_directory(m_root / "home" / ".local" / "share" / "stuntcar"));
+    EXPECT_EQ(DataFolder::Path(), m_root / "home" / ".local" / "share" / "anygame");
+    EXPECT_TRUE(fs::is_directory(m_root / "home" / ".local" / "share" / "anygame"));
 
     restore("XDG_DATA_HOME", xdg);
     restore("HOME", home);
+    eng::Product::Set(product);
 }
 
 } // namespace

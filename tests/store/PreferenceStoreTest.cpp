@@ -501,6 +501,7 @@ TEST_F(StoreTest, TheBackgroundThreadKeepsTheWalSmall) {
     PreferenceStore::Options options;
     options.checkpointPages = 16;
     options.checkpointIntervalSeconds = 0.02;
+    options.walReserveBytes = 0; // the file's own size shows the WAL
     PreferenceStore store(m_path, options);
     // Twenty bursts of 100 commits (every commit adds a WAL page). After each burst the background
     // thread is given time (up to 5 s, however busy the machine is) until its checkpoints have gone
@@ -526,6 +527,46 @@ TEST_F(StoreTest, TheBackgroundThreadKeepsTheWalSmall) {
     }
     // Without checkpoints the WAL would hold 2000 pages (8 MB).
     EXPECT_LT(fs::file_size(m_path + "-wal"), 2u << 20);
+}
+
+TEST_F(StoreTest, WritesThatNeverPauseKeepTheWalBounded) {
+    PreferenceStore::Options options;
+    options.checkpointPages = 16;
+    options.checkpointIntervalSeconds = 0.02;
+    options.walLimitBytes = 256 << 10;
+    auto store = std::make_unique<PreferenceStore>(m_path, options);
+    // Back to back for up to 10 s: the checkpoint thread must empty the WAL while the writes go on.
+    int written = 0, last[10] = {};
+    int64_t largest = 0;
+    for (auto start = std::chrono::steady_clock::now();
+         store->heldResets() < 3 && std::chrono::steady_clock::now() - start < std::chrono::seconds(10);) {
+        for (int i = 0; i < 100; ++i, ++written) {
+            store->SetInt("key" + std::to_string(written % 10), written);
+            last[written % 10] = written;
+        }
+        largest = std::max(largest, store->walBytes());
+    }
+    EXPECT_GE(store->heldResets(), 3) << written << " writes";
+    // Each commit adds about a page (1 KiB); without the limit the WAL would hold them all.
+    EXPECT_LT(largest, int64_t{16} << 20) << written << " writes";
+    EXPECT_EQ(store->mainThreadSyncs(), 0);
+    store.reset();
+    PreferenceStore again(m_path);
+    for (int k = 0; k < 10; ++k)
+        EXPECT_EQ(again.GetInt("key" + std::to_string(k)), last[k]) << k;
+}
+
+TEST_F(StoreTest, TheWalKeepsSpaceReservedAheadOfItsFrames) {
+    PreferenceStore::Options options;
+    options.walReserveBytes = 1 << 20;
+    PreferenceStore store(m_path, options);
+    for (int i = 0; i < 50; ++i)
+        store.SetInt("key", i);
+    // The checkpoint thread reserves at start and whenever less than half is left ahead.
+    for (int i = 0; i < 200 && fs::file_size(m_path + "-wal") < (1u << 20); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GE(fs::file_size(m_path + "-wal"), 1u << 20);
+    EXPECT_EQ(store.GetInt("key"), 49);
 }
 
 TEST(PrefsFacade, WorksWithAndWithoutAnInstalledStore) {
@@ -557,3 +598,24 @@ TEST(PrefsFacade, WorksWithAndWithoutAnInstalledStore) {
 }
 
 } // namespace
+
+TEST_F(StoreTest, AStoreStillOpeningIsWaitedForByTheFirstPrefsCall) {
+    std::unique_ptr<PreferenceStore> store;
+    std::thread opener([&] {
+        store = std::make_unique<PreferenceStore>(m_path);
+        store->SetInt("TotalCoins", 42);
+    });
+    int waits = 0;
+    eng::Prefs::UseWhenOpen([&] {
+        ++waits;
+        opener.join();
+        return store.get();
+    });
+    EXPECT_TRUE(eng::Prefs::HasStore());
+    EXPECT_EQ(eng::Prefs::GetInt("TotalCoins"), 42);
+    EXPECT_TRUE(eng::Prefs::SetInt("TotalCoins", 43));
+    EXPECT_EQ(&eng::Prefs::Current(), store.get());
+    EXPECT_EQ(waits, 1);
+    eng::Prefs::Use(nullptr);
+    EXPECT_EQ(store->GetInt("TotalCoins"), 43);
+}

@@ -2,6 +2,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/image/Texture2D.h"
+#include "platform/os/Product.h"
 
 namespace eng::mobileads {
 
@@ -181,7 +182,8 @@ RewardedAd::RewardedAd(std::string adUnitId)
 
 UnifiedNativeAd::UnifiedNativeAd(std::string adUnitId)
     : m_icon(Swatch(64, Color{0.95f, 0.55f, 0.1f, 1})), m_adChoices(Swatch(16, Color{0.2f, 0.6f, 0.9f, 1})),
-      m_headline("Stunt Car Extreme: house ad"), m_callToAction("Install"), m_advertiser("Stunt Car Studio") {
+      m_headline(Product::Get().name + ": house ad"), m_callToAction("Install"),
+      m_advertiser(Product::Get().advertiser) {
     (void)adUnitId;
 }
 UnifiedNativeAd::~UnifiedNativeAd() = default;

@@ -7,6 +7,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
+#include "platform/os/Product.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -97,7 +98,7 @@ void MakeOverlay(const std::shared_ptr<TestAd>& ad) {
     // A dark backdrop that also takes every touch meant for the game below.
     auto& backdrop = UiObject(root, "Backdrop", {0, 0}, {1, 1}).AddComponent<Image>();
     backdrop.color = Color{0.05f, 0.05f, 0.08f, 0.96f};
-    Label(root, "Headline", "Stunt Car Extreme", 64, {0.1f, 0.55f}, {0.9f, 0.75f});
+    Label(root, "Headline", Product::Get().name, 64, {0.1f, 0.55f}, {0.9f, 0.75f});
     Label(root, "Kind", ad->format() == AdFormat::Rewarded ? "Test rewarded ad" : "Test interstitial ad", 32,
           {0.1f, 0.45f}, {0.9f, 0.55f});
     if (ad->format() == AdFormat::Rewarded)

@@ -300,10 +300,6 @@ void TestNetwork::ClearRequests() {
     S().requests.clear();
 }
 
-size_t TestNetwork::PendingEvents() {
-    return S().queue.size();
-}
-
 void TestNetwork::Track(const std::shared_ptr<TestAd>& ad) {
     auto& ads = S().ads;
     for (auto& w : ads)

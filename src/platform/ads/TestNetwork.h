@@ -163,8 +163,6 @@ class TestNetwork {
     /// Every load asked for since the last Reset / ClearRequests, in order.
     static const std::vector<AdRequestRecord>& Requests();
     static void ClearRequests();
-    /// Events queued and not yet delivered.
-    static size_t PendingEvents();
 
     /// Main thread, frame step 1: finishes due loads, runs countdowns and headless auto-close,
     /// then delivers the queued events.

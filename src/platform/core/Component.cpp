@@ -56,8 +56,4 @@ void Behaviour::StopCoroutine(std::string_view name) {
     }
 }
 
-void Behaviour::StopAllCoroutines() {
-    if (Runtime* rt = Runtime::Current()) rt->StopRoutines(*this, nullptr);
-}
-
 } // namespace eng

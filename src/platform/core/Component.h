@@ -119,9 +119,6 @@ class Behaviour : public Component {
     void StartCoroutine(Routine routine, std::string name = "");
     /// Stops every routine of this component started under `name`.
     void StopCoroutine(std::string_view name);
-    void StopAllCoroutines();
-
-    uint32_t callbackMask() const { return m_callbacks; }
 
   private:
     friend class GameObject;

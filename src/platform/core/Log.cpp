@@ -25,6 +25,8 @@ LogState& State() {
 
 enum class Level { Info, Warning, Error, Record };
 
+thread_local std::vector<std::pair<int, std::string>>* t_held = nullptr;
+
 /// Opens the log file, first moving a full one aside. Called with the lock held.
 void OpenFile(LogState& s) {
     if (s.file) std::fclose(s.file);
@@ -40,6 +42,10 @@ void OpenFile(LogState& s) {
 }
 
 void Write(Level level, std::string_view text) {
+    if (t_held) {
+        t_held->emplace_back(static_cast<int>(level), std::string(text));
+        return;
+    }
     const char* prefix = level == Level::Warning ? "warning: " : level == Level::Error ? "error: " : "";
     std::string line = std::string(prefix) + std::string(text);
     std::map<int, std::function<void(const std::string&)>> listeners;
@@ -96,6 +102,24 @@ void Log::SetVerbose(bool on) {
 }
 void Log::SetQuiet(bool quiet) {
     State().quiet = quiet;
+}
+
+Log::Held::Held() {
+    t_held = &m_lines;
+}
+Log::Held::~Held() {
+    Stop();
+    Release();
+}
+void Log::Held::Stop() {
+    if (m_holding && t_held == &m_lines) t_held = nullptr;
+    m_holding = false;
+}
+void Log::Held::Release() {
+    auto lines = std::move(m_lines);
+    m_lines.clear();
+    for (auto& [level, text] : lines)
+        Write(static_cast<Level>(level), text);
 }
 
 int Log::AddListener(std::function<void(const std::string&)> fn) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace eng {
@@ -30,6 +31,25 @@ class Log {
     static void SetVerbose(bool on);
     /// Silences the terminal (lines still reach the file and the capture).
     static void SetQuiet(bool quiet);
+
+    /// Lines written on the calling thread while a Held lives are kept, not written; Release()
+    /// writes them, in order, on the thread that calls it (work done on a helper thread whose lines
+    /// must reach the listeners, which belong to the main thread).
+    class Held {
+      public:
+        Held();
+        ~Held(); ///< lines not released yet are released
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+        /// Stops holding this thread's lines (call it on the thread that made the Held).
+        void Stop();
+        /// Writes the kept lines on the calling thread.
+        void Release();
+
+      private:
+        std::vector<std::pair<int, std::string>> m_lines;
+        bool m_holding = true;
+    };
 
     /// Listeners see every line; returns an id for RemoveListener. Used by tests and scripts.
     static int AddListener(std::function<void(const std::string&)> fn);

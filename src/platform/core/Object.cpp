@@ -52,10 +52,6 @@ Object* HandleTable::Get(Handle handle) {
     return s.generation == handle.generation ? s.object : nullptr;
 }
 
-size_t HandleTable::LiveCount() {
-    return TheTable().live;
-}
-
 Object::Object() : m_handle(HandleTable::Add(this)) {}
 Object::~Object() {
     HandleTable::Remove(m_handle);

@@ -38,7 +38,6 @@ class HandleTable {
     static Handle Add(Object* object);
     static void Remove(Handle handle);
     static Object* Get(Handle handle);
-    static size_t LiveCount();
 };
 
 /// Base of everything a scene owns and a Ref can point at.

@@ -126,7 +126,6 @@ class Runtime {
     void DestroyLater(Handle h, double atGameTime) { m_delayedDestroy.emplace_back(h, atGameTime); }
     void StartRoutine(Behaviour& owner, Routine routine, std::string name);
     void StopRoutines(const Behaviour& owner, const std::string* name);
-    bool InFrame() const { return m_inFrame; }
     /// Contact callbacks: called by physics after its step, guarded here.
     void DispatchTrigger(GameObject& target, Collider& other, bool enter);
     void DispatchCollision(GameObject& target, Collision& collision, bool enter);

@@ -102,19 +102,12 @@ void Transform::RotateAround(const Vector3& point, const Vector3& axis, float de
     SetRotation(q * rotation());
 }
 
-void Transform::Translate(const Vector3& d, Space space) {
-    SetPosition(position() + (space == Space::Self ? TransformDirection(d) : d));
-}
-
 void Transform::SetParent(Transform* p, bool keepWorld) {
     gameObject().SetParent(p ? &p->gameObject() : nullptr, keepWorld);
 }
 
 size_t Transform::childCount() const {
     return gameObject().childCount();
-}
-Transform& Transform::GetChild(size_t index) const {
-    return gameObject().child(index).transform();
 }
 Transform* Transform::Find(std::string_view path) const {
     GameObject* g = gameObject().FindChild(path);
@@ -130,7 +123,6 @@ Transform& Transform::root() const {
 void Transform::SetPoseFromPhysics(const Vector3& worldPos, const Quaternion& worldRot) {
     SetPosition(worldPos);
     SetRotation(worldRot);
-    m_physicsVersion = m_version;
 }
 
 } // namespace eng

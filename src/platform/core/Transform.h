@@ -56,15 +56,12 @@ class Transform : public Component {
     void Rotate(const Vector3& axis, float degrees, Space space = Space::Self);
     /// Rotates about `axis` through world point `point` by `degrees`.
     void RotateAround(const Vector3& point, const Vector3& axis, float degrees);
-    void Translate(const Vector3& d, Space space = Space::Self);
 
     // Hierarchy (the game object owns the tree; these are conveniences).
     Transform* parent() const;
     /// Reparents; keepWorld keeps the world pose, otherwise the local values stay.
     void SetParent(Transform* parent, bool keepWorld = true);
     size_t childCount() const;
-    /// Throws IndexOutOfRange on a bad index.
-    Transform& GetChild(size_t index) const;
     Transform* Find(std::string_view path) const;
     Transform& root() const;
 
@@ -72,7 +69,6 @@ class Transform : public Component {
     uint64_t version() const { return m_version; }
     /// Called by physics when it writes the pose (keeps `version` for the body's own moves).
     void SetPoseFromPhysics(const Vector3& worldPos, const Quaternion& worldRot);
-    uint64_t physicsVersion() const { return m_physicsVersion; }
 
   protected:
     void Touch();
@@ -82,7 +78,6 @@ class Transform : public Component {
     Quaternion m_localRotation;
     Vector3 m_localScale = Vector3::one();
     uint64_t m_version = 0;
-    uint64_t m_physicsVersion = 0;
 };
 
 } // namespace eng

@@ -5,6 +5,7 @@
 // before any decoder sees the data, the size in the header is checked against the caller's limit
 // before any pixel memory is taken, and every failure comes back as a message, never a crash.
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -28,6 +29,18 @@ struct Decoded {
 /// Decodes PNG or JPEG bytes to RGBA8. Pictures wider or taller than `maxSize` pixels are refused
 /// from their header.
 Decoded Decode(std::span<const uint8_t> bytes, int maxSize);
+
+/// Checks the signature and the header like Decode, without decoding any pixel: the result has the
+/// size (or the error) and no pixels.
+Decoded ReadHeader(std::span<const uint8_t> bytes, int maxSize);
+
+/// Receives decoded rows: `rows` rows from `firstRow` (top row 0), RGBA8, width*4 bytes each.
+using RowBand = std::function<void(int firstRow, int rows, const uint8_t* rgba)>;
+/// Decodes like Decode but hands the rows over in bands, so the whole picture is never held in memory
+/// (8-bit RGB and RGBA PNG files without interlacing or colour chunks, the pictures we ship; any
+/// other picture is decoded whole and handed over as one band). False with `error` set on failure;
+/// bands already handed over stay delivered.
+bool DecodeRows(std::span<const uint8_t> bytes, int maxSize, const RowBand& band, std::string& error);
 
 /// PNG bytes of an RGBA8 picture (`rgba` holds width*height*4 bytes); empty on failure.
 std::vector<uint8_t> EncodePng(int width, int height, std::span<const uint8_t> rgba);

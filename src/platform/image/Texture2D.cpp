@@ -28,6 +28,7 @@ bool Texture2D::SetPixels(int width, int height, std::span<const uint8_t> rgba) 
     m_width = width;
     m_height = height;
     m_channels = 4;
+    m_encoded.clear();
     m_pixels.assign(rgba.begin(), rgba.end());
     Apply();
     return true;
@@ -39,6 +40,7 @@ bool Texture2D::SetAlpha(int width, int height, std::span<const uint8_t> alpha) 
     m_width = width;
     m_height = height;
     m_channels = 1;
+    m_encoded.clear();
     m_pixels.assign(alpha.begin(), alpha.end());
     Apply();
     return true;
@@ -53,6 +55,8 @@ std::vector<uint8_t> Texture2D::Rgba() const {
 
 Color Texture2D::GetPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) return Color::clear();
+    DecodePending();
+    if (m_pixels.size() < static_cast<size_t>(m_width) * m_height * m_channels) return Color::clear();
     if (m_channels == 1) return {1, 1, 1, m_pixels[static_cast<size_t>(y) * m_width + x] / 255.0f};
     const uint8_t* p = &m_pixels[(static_cast<size_t>(y) * m_width + x) * 4];
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
@@ -60,6 +64,8 @@ Color Texture2D::GetPixel(int x, int y) const {
 
 void Texture2D::SetPixel(int x, int y, const Color& c) {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) return;
+    DecodePending();
+    if (m_pixels.size() < static_cast<size_t>(m_width) * m_height * m_channels) return;
     if (m_channels == 1) {
         m_pixels[static_cast<size_t>(y) * m_width + x] = ToByte(c.a);
         return;
@@ -81,17 +87,57 @@ bool Texture2D::LoadImage(std::span<const uint8_t> bytes) {
     m_height = d.height;
     m_channels = 4;
     m_pixels = std::move(d.rgba);
+    m_encoded.clear();
     m_error.clear();
     Apply();
     return true;
 }
 
+bool Texture2D::LoadImageLater(std::vector<uint8_t> bytes) {
+    image::Decoded d = image::ReadHeader(bytes, kMaxSize);
+    if (!d.ok()) {
+        m_error = std::move(d.error);
+        return false;
+    }
+    m_width = d.width;
+    m_height = d.height;
+    m_channels = 4;
+    m_pixels.clear();
+    m_encoded = std::move(bytes);
+    m_error.clear();
+    Apply();
+    return true;
+}
+
+void Texture2D::DecodePending() const {
+    if (m_encoded.empty()) return;
+    image::Decoded d = image::Decode(m_encoded, kMaxSize);
+    m_encoded.clear();
+    m_encoded.shrink_to_fit();
+    if (!d.ok() || d.width != m_width || d.height != m_height) {
+        m_error = d.ok() ? "the picture's size changed" : std::move(d.error);
+        m_pixels.assign(static_cast<size_t>(m_width) * m_height * 4, 0); // blank
+        return;
+    }
+    m_pixels = std::move(d.rgba);
+}
+
+bool Texture2D::DecodeRows(const std::function<void(int, int, const uint8_t*)>& band) const {
+    if (m_encoded.empty()) return false;
+    std::string error;
+    if (image::DecodeRows(m_encoded, kMaxSize, band, error)) return true;
+    m_error = error;
+    return false;
+}
+
 std::vector<uint8_t> Texture2D::EncodeToPNG() const {
+    DecodePending();
     return m_channels == 4 ? image::EncodePng(m_width, m_height, m_pixels)
                            : image::EncodePng(m_width, m_height, Rgba());
 }
 
 std::vector<uint8_t> Texture2D::EncodeToJPG(int quality) const {
+    DecodePending();
     return m_channels == 4 ? image::EncodeJpeg(m_width, m_height, m_pixels, quality)
                            : image::EncodeJpeg(m_width, m_height, Rgba(), quality);
 }
@@ -107,7 +153,7 @@ std::shared_ptr<Texture2D> AssetLoader<Texture2D>::Load(const std::string& path,
         return nullptr;
     }
     auto tex = std::make_shared<Texture2D>();
-    if (!tex->LoadImage(*bytes)) {
+    if (!tex->LoadImageLater(std::move(*bytes))) {
         error = tex->error();
         return nullptr;
     }

@@ -8,10 +8,16 @@
 // create one. Pixel edits through SetPixels/mutablePixels bump `version()`, so the renderer uploads
 // again.
 //
+// A picture loaded from an asset file keeps its encoded bytes and is decoded when its pixels are first
+// needed (pixelsPending()): pixels() and the other pixel calls decode it in memory then, and a
+// renderer takes its rows band by band straight into the GPU copy (DecodeRows), so a picture that is
+// only drawn never has a whole copy in memory, and one that is never shown is never decoded.
+//
 // Only PNG and JPEG are decoded (platform/image/ImageCodec). Decoding refuses other formats, bad data
 // and pictures larger than kMaxSize × kMaxSize with an error string; it never crashes and leaves the
 // texture as it was on failure.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -50,11 +56,17 @@ class Texture2D {
     int height() const { return m_height; }
     /// RGBA8, row by row from the top row, width*height*4 bytes (a coverage texture: width*height alpha
     /// bytes, see channels()).
-    const std::vector<uint8_t>& pixels() const { return m_pixels; }
+    const std::vector<uint8_t>& pixels() const {
+        DecodePending();
+        return m_pixels;
+    }
     /// Bytes per pixel: 4 (RGBA8) or 1 (coverage: white with this alpha).
     int channels() const { return m_channels; }
     /// Writable pixels; call Apply() after changing them so the GPU copy follows.
-    std::vector<uint8_t>& mutablePixels() { return m_pixels; }
+    std::vector<uint8_t>& mutablePixels() {
+        DecodePending();
+        return m_pixels;
+    }
     /// Replaces the picture. `rgba` must hold width*height*4 bytes (false otherwise, nothing changed).
     bool SetPixels(int width, int height, std::span<const uint8_t> rgba);
     /// Makes it a coverage texture: `alpha` holds width*height bytes (false otherwise, nothing changed).
@@ -69,6 +81,15 @@ class Texture2D {
     /// old picture and sets error().
     bool LoadImage(std::span<const uint8_t> bytes);
     const std::string& error() const { return m_error; }
+    /// Like LoadImage, but only the header is read now (size and format checked, false with error()
+    /// when they are bad); the pixels are decoded when first needed (see above). A picture whose data
+    /// turns out to be damaged then reads as blank and its error() says why.
+    bool LoadImageLater(std::vector<uint8_t> bytes);
+    /// True while the pixels of a LoadImageLater picture have not been decoded in memory.
+    bool pixelsPending() const { return !m_encoded.empty(); }
+    /// Decodes a pending picture band by band, RGBA8, top row first, without keeping its pixels (it
+    /// stays pending). False when nothing is pending or the data is damaged (error() says why).
+    bool DecodeRows(const std::function<void(int firstRow, int rows, const uint8_t* rgba)>& band) const;
 
     /// PNG bytes of the picture (empty when there is no picture).
     std::vector<uint8_t> EncodeToPNG() const;
@@ -100,12 +121,15 @@ class Texture2D {
 
   private:
     std::vector<uint8_t> Rgba() const; ///< the pixels as RGBA8
+    void DecodePending() const;        ///< decodes a pending picture into m_pixels
 
     int m_width = 0;
     int m_height = 0;
-    std::vector<uint8_t> m_pixels;
+    // Decoding a pending picture on first use changes nothing a caller sees but the memory held.
+    mutable std::vector<uint8_t> m_pixels;
+    mutable std::vector<uint8_t> m_encoded; ///< a pending picture's file bytes
     int m_channels = 4;
-    std::string m_error;
+    mutable std::string m_error;
     std::string m_path;
     unsigned m_gpuId = 0;
     uint32_t m_gpuContext = 0;

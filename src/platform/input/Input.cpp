@@ -513,20 +513,6 @@ bool Input::GetKeyUp(KeyCode key) {
     int i = KeyIndex(key);
     return i >= 0 && S().keys[i].up;
 }
-bool Input::anyKey() {
-    for (auto& k : S().keys)
-        if (k.held) return true;
-    for (auto& m : S().mouse)
-        if (m.held) return true;
-    return false;
-}
-bool Input::anyKeyDown() {
-    for (auto& k : S().keys)
-        if (k.down) return true;
-    for (auto& m : S().mouse)
-        if (m.down) return true;
-    return false;
-}
 
 bool Input::GetMouseButton(int button) {
     return button >= 0 && button < kMouseButtons && S().mouse[button].held;
@@ -539,9 +525,6 @@ bool Input::GetMouseButtonUp(int button) {
 }
 Vector2 Input::mousePosition() {
     return S().mousePos;
-}
-Vector2 Input::mouseScrollDelta() {
-    return S().scroll;
 }
 
 int Input::touchCount() {
@@ -640,11 +623,6 @@ float Input::GetGamepadAxis(GamepadAxis axis, int pad) {
     if (pad < 0 || pad >= static_cast<int>(pads.size()) || i < 0 || i >= kAxisCount) return 0;
     return pads[static_cast<size_t>(pad)].axes[static_cast<size_t>(i)];
 }
-bool Input::gamepadHasAccelerometer() {
-    for (auto& p : S().pads)
-        if (p.hasAccel) return true;
-    return false;
-}
 
 // --- injection -----------------------------------------------------------------------------------------
 
@@ -684,10 +662,6 @@ void Input::InjectTilt(float x, float y, float z) {
     e.y = y;
     e.z = z;
     Push(e);
-}
-
-void Input::ClearInjectedTilt() {
-    Push(RawEvent{RawEvent::TiltClear});
 }
 
 void Input::InjectMouseButton(int button, bool down, float x, float y) {
@@ -959,12 +933,6 @@ std::optional<KeyCode> Input::KeyCodeFromName(std::string_view name) {
     for (size_t i = 1; i < std::size(names); ++i)
         if (EqualsNoCase(name, names[i])) return static_cast<KeyCode>(i);
     return std::nullopt;
-}
-
-const char* Input::KeyName(KeyCode key) {
-    int i = static_cast<int>(key);
-    if (i < 0 || i >= static_cast<int>(KeyCode::Count)) return "None";
-    return EnumNames<KeyCode>::names[i];
 }
 
 } // namespace eng

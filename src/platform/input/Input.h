@@ -109,8 +109,6 @@ class Input {
     static bool GetKey(KeyCode key);
     static bool GetKeyDown(KeyCode key);
     static bool GetKeyUp(KeyCode key);
-    static bool anyKey();
-    static bool anyKeyDown();
 
     // --- mouse (button 0 left, 1 right, 2 middle; other numbers are never down) ----------------------
     static bool GetMouseButton(int button);
@@ -118,8 +116,6 @@ class Input {
     static bool GetMouseButtonUp(int button);
     /// Last known pointer position, drawable pixels from the top-left.
     static Vector2 mousePosition();
-    /// Wheel movement this frame (+y away from the user).
-    static Vector2 mouseScrollDelta();
 
     // --- touches (this frame's list; the mouse is one of them while its left button is held) ----------
     static int touchCount();
@@ -157,8 +153,6 @@ class Input {
     static bool GetGamepadButtonUp(GamepadButton button, int pad = 0);
     /// Sticks -1 .. 1, triggers 0 .. 1 (no dead zone here); 0 for a pad that is not connected.
     static float GetGamepadAxis(GamepadAxis axis, int pad = 0);
-    /// True when some connected pad streams accelerometer data to `acceleration`.
-    static bool gamepadHasAccelerometer();
 
     // --- injected input (scripts, tests): the same queue as real input, applied at the next frame ------
     static void InjectKey(KeyCode key, bool down);
@@ -169,8 +163,6 @@ class Input {
     /// Mouse: a button press/release at (x, y) (button 0 also drives the mouse touch), and a move.
     static void InjectMouseButton(int button, bool down, float x, float y);
     static void InjectMouseMove(float x, float y);
-    /// Ends the injected tilt: the sensor or the keys drive `acceleration` again.
-    static void ClearInjectedTilt();
     /// Gamepad `pad` (0 .. 3, as GetGamepadButton's): a pad not connected yet is connected by the event
     /// (with any lower-numbered pads missing, idle), as a real controller's first event would. Pads
     /// from SDL connected later come after it. Other pad numbers are ignored.
@@ -190,7 +182,6 @@ class Input {
     /// "Escape", "UpArrow", "A", "Alpha1", ... (case-insensitive; "Esc", "Enter", "Back" are accepted
     /// too). Empty for an unknown name.
     static std::optional<KeyCode> KeyCodeFromName(std::string_view name);
-    static const char* KeyName(KeyCode key);
 };
 
 } // namespace eng

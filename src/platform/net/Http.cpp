@@ -10,6 +10,8 @@
 #include <thread>
 #include <unordered_map>
 
+#include "platform/os/Product.h"
+
 namespace eng {
 
 namespace {
@@ -103,7 +105,7 @@ std::string Configure(CURL* e, Transfer& t) {
     check(curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L), "SSL_VERIFYPEER");
     check(curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L), "SSL_VERIFYHOST");
     check(curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L), "NOSIGNAL");
-    check(curl_easy_setopt(e, CURLOPT_USERAGENT, "stuntcar/1.0"), "USERAGENT");
+    check(curl_easy_setopt(e, CURLOPT_USERAGENT, Product::Get().userAgent.c_str()), "USERAGENT");
     // Known lengths are refused before the body comes; chunked bodies are counted in WriteBody.
     check(curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.options.maxResponseBytes)),
           "MAXFILESIZE");

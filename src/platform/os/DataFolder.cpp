@@ -1,6 +1,7 @@
 #include "platform/os/DataFolder.h"
 
 #include "platform/core/Log.h"
+#include "platform/os/Product.h"
 
 #include <atomic>
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace eng {
@@ -53,10 +55,11 @@ bool WriteFully(int fd, const uint8_t* data, size_t size) {
 
 fs::path DataFolder::Default() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg && fs::path(xdg).is_absolute()) return Normal(fs::path(xdg) / "stuntcar");
+    const std::string& name = Product::Get().dataFolderName;
+    if (xdg && *xdg && fs::path(xdg).is_absolute()) return Normal(fs::path(xdg) / name);
     const char* home = std::getenv("HOME");
-    if (home && *home) return Normal(fs::path(home) / ".local" / "share" / "stuntcar");
-    return Normal(fs::temp_directory_path() / "stuntcar");
+    if (home && *home) return Normal(fs::path(home) / ".local" / "share" / name);
+    return Normal(fs::temp_directory_path() / name);
 }
 
 fs::path DataFolder::Path() {
@@ -193,6 +196,22 @@ bool Files::WriteDurably(const fs::path& file, std::span<const uint8_t> bytes, s
 
 bool Files::WriteAllText(std::string_view path, std::string_view text) {
     return WriteAllBytes(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+bool Files::Reserve(const fs::path& file, int64_t size) {
+    const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC); // never creates the file
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok && size > st.st_size) {
+        int rc;
+        do {
+            rc = ::fallocate(fd, 0, st.st_size, static_cast<off_t>(size - st.st_size));
+        } while (rc != 0 && errno == EINTR);
+        ok = rc == 0;
+    }
+    ::close(fd);
+    return ok;
 }
 
 } // namespace eng

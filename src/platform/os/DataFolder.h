@@ -1,9 +1,9 @@
 #pragma once
 // The app's persistent data folder and the file calls game code uses inside it.
 //
-// The folder is $XDG_DATA_HOME/stuntcar, else ~/.local/share/stuntcar (on a phone: the app's own
-// files folder). Tests and scripted runs point it elsewhere with DataFolder::Set. It is created on
-// first use.
+// The folder is $XDG_DATA_HOME/NAME, else ~/.local/share/NAME (on a phone: the app's own files
+// folder), NAME being the product's data folder name (Product; the game's build: "stuntcar"). Tests and
+// scripted runs point it elsewhere with DataFolder::Set. It is created on first use.
 //
 // Paths passed to Files are relative to the data folder, or absolute paths inside it. A path that
 // leaves the folder (through "..") or points elsewhere is refused: the call logs an error and fails.
@@ -50,6 +50,10 @@ class Files {
     /// are created. False with `error` set on failure; the old file is then left as it was.
     static bool WriteDurably(const std::filesystem::path& file, std::span<const uint8_t> bytes,
                              std::string& error);
+    /// Gives the existing `file` disk space up to `size` bytes (it grows to that size; the new bytes
+    /// read as zero), so later writes inside it allocate nothing. Any thread. False when the file is
+    /// missing or its file system can't reserve space; the file is then left as it was.
+    static bool Reserve(const std::filesystem::path& file, int64_t size);
 };
 
 } // namespace eng

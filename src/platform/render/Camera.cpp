@@ -31,10 +31,6 @@ Camera::~Camera() {
     LiveList<Camera>::Remove(this);
 }
 
-const std::vector<Camera*>& Camera::allCameras() {
-    return LiveList<Camera>::items();
-}
-
 Camera* Camera::main() {
     Camera* best = nullptr;
     for (Camera* c : LiveList<Camera>::items())

@@ -41,8 +41,6 @@ class Camera : public Behaviour {
 
     /// The camera that renders now (highest depth among enabled ones), or null.
     static Camera* main();
-    /// Every enabled camera, in the order they were enabled.
-    static const std::vector<Camera*>& allCameras();
 
     /// Aspect in use: `aspect`, or Screen width / height when 0.
     float effectiveAspect() const;

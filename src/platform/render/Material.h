@@ -41,7 +41,6 @@ class Material {
         auto it = m_floats.find(property);
         return it != m_floats.end() ? it->second : fallback;
     }
-    bool HasProperty(const std::string& property) const { return m_floats.count(property) != 0; }
     const std::map<std::string, float>& floats() const { return m_floats; }
 
     // The properties the renderer reads (kept from SetFloat, so a frame looks nothing up by name):
@@ -55,7 +54,6 @@ class Material {
     void SetColor(const Color& c) { color = c; }
     void SetTexture(std::shared_ptr<Texture2D> t) { mainTexture = std::move(t); }
     void SetTextureOffset(const Vector2& o) { mainTextureOffset = o; }
-    void SetTextureScale(const Vector2& s) { mainTextureScale = s; }
 
     /// A copy of every value (for a renderer's own instance).
     std::shared_ptr<Material> Clone() const { return std::make_shared<Material>(*this); }

@@ -151,7 +151,23 @@ struct Renderer::Impl {
         gl::BindTexture(GL_TEXTURE_2D, id);
         gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
         const size_t area = static_cast<size_t>(t.width()) * static_cast<size_t>(t.height());
-        if (t.channels() == 1 && area > 0 && t.pixels().size() == area) {
+        bool streamed = false;
+        if (t.pixelsPending() && area > 0) {
+            // A picture from a file goes from its decoder to the GPU a band of rows at a time: no
+            // whole copy of it is made in memory.
+            gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                           nullptr);
+            streamed = t.DecodeRows([&](int firstRow, int rows, const uint8_t* rgba) {
+                gl::TexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow, t.width(), rows, GL_RGBA, GL_UNSIGNED_BYTE,
+                                  rgba);
+            });
+            if (!streamed) Log::Error("Renderer: picture '" + t.name + "' can't be decoded: " + t.error());
+        }
+        if (streamed) {
+            const GLint identity[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}; // the id may have held coverage
+            for (int i = 0; i < 4; ++i)
+                gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R + i, identity[i]);
+        } else if (t.channels() == 1 && area > 0 && t.pixels().size() == area) {
             // Coverage (font atlases): one channel, read as white with that alpha.
             gl::TexImage2D(GL_TEXTURE_2D, 0, GL_R8, t.width(), t.height(), 0, GL_RED, GL_UNSIGNED_BYTE,
                            t.pixels().data());

@@ -6,6 +6,7 @@
 
 #include "platform/core/Guard.h"
 #include "platform/core/Log.h"
+#include "platform/os/Product.h"
 #include "platform/render/Screen.h"
 
 namespace eng {
@@ -80,8 +81,9 @@ Window::Window(Runtime& rt) : m_rt(rt) {
     const auto& o = rt.options();
     int w = o.windowWidth > 0 ? o.windowWidth : Screen::kDefaultWidth;
     int h = o.windowHeight > 0 ? o.windowHeight : Screen::kDefaultHeight;
-    m_window = SDL_CreateWindow("Stunt Car", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    m_window =
+        SDL_CreateWindow(Product::Get().windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         w, h, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!m_window) {
         Log::Error(std::string("Window: no window: ") + SDL_GetError());
         return;

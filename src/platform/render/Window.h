@@ -42,7 +42,6 @@ class Window : public Subsystem {
 
     /// False when SDL could not give a window and a GL 3.3 context (the run goes on without drawing).
     bool ok() const { return m_window != nullptr && m_gl != nullptr; }
-    SDL_Window* sdlWindow() const { return m_window; }
     /// Drawable size in pixels.
     int width() const { return m_width; }
     int height() const { return m_height; }
@@ -55,8 +54,6 @@ class Window : public Subsystem {
     /// Presents the frame (called by the renderer at the end of Render), then waits as the frame cap
     /// (RuntimeOptions::maxFps) asks.
     void Swap();
-    /// Frames a second the cap allows (0: none).
-    double frameCap() const { return m_pacer.fps(); }
 
   private:
     void RefreshSize();

@@ -1,6 +1,7 @@
 #include "platform/store/PreferenceStore.h"
 
 #include "platform/core/Log.h"
+#include "platform/os/DataFolder.h"
 
 #include <algorithm>
 #include <charconv>
@@ -109,6 +110,8 @@ PreferenceStore::PreferenceStore(std::string path, Options options)
     if (m_path.empty()) return; // memory store
     if (m_options.checkpointPages < 1) m_options.checkpointPages = 1;
     if (!(m_options.checkpointIntervalSeconds > 0)) m_options.checkpointIntervalSeconds = 1.0;
+    m_options.walReserveBytes = std::max<int64_t>(m_options.walReserveBytes, 0);
+    if (m_options.walLimitBytes < 1) m_options.walLimitBytes = 1;
 
     std::error_code ec;
     fs::path parent = fs::path(m_path).parent_path();
@@ -173,6 +176,8 @@ bool PreferenceStore::Open() {
     // main thread stays out): wait a little for it rather than fail, never long enough to freeze.
     sqlite3_busy_timeout(m_db, 100);
 
+    // A new file gets small pages (an existing one keeps its own): each commit writes one page.
+    Exec("PRAGMA page_size=1024");
     // journal_mode is the first statement that reads the file: a file that is no database fails here.
     sqlite3_stmt* stmt = nullptr;
     rc = sqlite3_prepare_v2(m_db, "PRAGMA journal_mode=WAL", -1, &stmt, nullptr);
@@ -200,6 +205,10 @@ bool PreferenceStore::Open() {
     if (!Exec(kCreateTable)) return fail(sqlite3_extended_errcode(m_db), "create table");
     rc = sqlite3_prepare_v3(m_db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &m_upsert, nullptr);
     if (rc != SQLITE_OK) return fail(rc, "prepare");
+    if (sqlite3_prepare_v2(m_db, "PRAGMA page_size", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        m_pageSize = std::max(512, sqlite3_column_int(stmt, 0));
+    sqlite3_finalize(stmt);
 
     // Checkpoints are the background thread's job; the hook only wakes it when the WAL grows.
     sqlite3_wal_autocheckpoint(m_db, 0);
@@ -495,6 +504,8 @@ void PreferenceStore::BeginWrite() {
 }
 
 void PreferenceStore::EndWrite() {
+    m_lastWriteEnd.store(std::chrono::steady_clock::now().time_since_epoch().count(),
+                         std::memory_order_relaxed);
     m_inWrite.store(false);
 }
 
@@ -618,10 +629,15 @@ void PreferenceStore::Atomic(const std::function<void()>& fn) {
 int PreferenceStore::OnWalCommit(void* self, sqlite3*, const char*, int pages) {
     auto* store = static_cast<PreferenceStore*>(self);
     store->m_walFrames.store(pages);
-    if (pages >= store->m_options.checkpointPages) {
+    const bool full = pages >= store->m_options.checkpointPages;
+    // Ask for more reserved space while half of it is still ahead.
+    const int64_t reserve = store->m_options.walReserveBytes;
+    const bool ask = reserve > 0 && store->WalBytes(pages) + reserve / 2 > store->m_walReserved.load() &&
+                     !store->m_reserveAsked.exchange(true);
+    if (full || ask) {
         {
             std::lock_guard lock(store->m_mutex);
-            store->m_walFull = true;
+            if (full) store->m_walFull = true;
         }
         store->m_wake.notify_one();
     }
@@ -668,35 +684,67 @@ sqlite3* OpenBackgroundConnection(const std::string& path, std::atomic<int>& err
 }
 } // namespace
 
-bool PreferenceStore::ResetWal(sqlite3* db, sqlite3* pin, int frames) {
-    // The WAL was fully checkpointed (`frames` frames, all in the database and synced). Empty it now,
-    // before the main thread could start reusing it in place: hold the main thread's writes off,
-    // check that it added nothing since, drop the pin that kept it from reusing the WAL meanwhile,
-    // and truncate. With every frame checkpointed the truncating checkpoint copies nothing.
+bool PreferenceStore::ResetWal(sqlite3* db, sqlite3* pin, int frames, bool catchUp) {
+    // The WAL was fully checkpointed (`frames` frames, all in the database and synced; -1 when the
+    // checkpoint could not finish, which leaves only the catch-up below). Make it safe
+    // for the main connection to reuse in place, which it does at its next commit once every frame is
+    // checkpointed and no reader is left: hold the main thread's writes off, check that it added
+    // nothing since (or, with `catchUp`, checkpoint what it added, with syncs, while it waits), drop
+    // the pin that kept it from reusing the WAL meanwhile, and overwrite the WAL's header with zeros
+    // and sync that. From then on no frame of the old WAL can be replayed, whatever order the disk
+    // keeps the main thread's unsynced writes in; and the reused WAL needs no new disk space. (The
+    // file is not truncated: freeing its blocks takes milliseconds on some file systems.)
     m_resetting.store(true);
     while (m_inWrite.load())
         std::this_thread::sleep_for(std::chrono::microseconds(20));
-    const bool unchanged = m_walFrames.load() == frames;
     sqlite3_exec(pin, "COMMIT", nullptr, nullptr, nullptr);
-    bool truncated = false;
-    if (unchanged) {
+    const int now = m_walFrames.load();
+    bool ready = frames >= 0 && now == frames;
+    bool held = false;
+    if (!ready && catchUp) {
         int logFrames = 0, done = 0;
-        truncated = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &done) ==
-                    SQLITE_OK;
-        if (truncated) m_walFrames.store(0);
-        // Not emptied: the main connection syncs when it reuses the WAL, until a later reset works.
-        m_mustSync.store(!truncated);
+        held = true;
+        ready = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &done) ==
+                    SQLITE_OK &&
+                logFrames == now && done == logFrames;
+    }
+    bool reset = false;
+    if (ready) {
+        static constexpr unsigned char kZeros[32] = {};
+        sqlite3_file* wal = nullptr;
+        reset = sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &wal) == SQLITE_OK && wal &&
+                wal->pMethods && wal->pMethods->xWrite(wal, kZeros, sizeof kZeros, 0) == SQLITE_OK &&
+                wal->pMethods->xSync(wal, SQLITE_SYNC_NORMAL) == SQLITE_OK;
+        if (reset) m_walFrames.store(0);
+        // Not reset: the main connection syncs when it reuses the WAL, until a later reset works.
+        m_mustSync.store(!reset);
     }
     m_resetting.store(false);
-    if (truncated) {
-        // Make the truncation itself durable, so no frame of the old WAL can come back.
-        sqlite3_file* wal = nullptr;
-        if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &wal) == SQLITE_OK && wal &&
-            wal->pMethods)
-            wal->pMethods->xSync(wal, SQLITE_SYNC_NORMAL);
+    if (reset) {
         m_walResets.fetch_add(1);
+        if (held) m_heldResets.fetch_add(1);
     }
-    return truncated;
+    return reset;
+}
+
+bool PreferenceStore::MainThreadIdle() const {
+    if (m_inWrite.load()) return false;
+    const auto last = std::chrono::steady_clock::time_point(
+        std::chrono::steady_clock::duration(m_lastWriteEnd.load(std::memory_order_relaxed)));
+    return std::chrono::steady_clock::now() - last > std::chrono::duration<double>(m_options.walIdleSeconds);
+}
+
+void PreferenceStore::ReserveWal() {
+    // Main-thread commits then write into allocated space (see the header). The new space lies past
+    // every frame; a file system without the call simply gets no reserve.
+    m_reserveAsked.store(false);
+    const int64_t reserve = m_options.walReserveBytes;
+    if (reserve <= 0) return;
+    const int64_t target = WalBytes(m_walFrames.load()) + reserve;
+    if (target <= m_walReserved.load()) return;
+    // Not asked again when the file system can't: the reserve is marked as reaching far enough.
+    m_walReserved.store(Files::Reserve(m_path + "-wal", target) ? target
+                                                                : std::numeric_limits<int64_t>::max());
 }
 
 void PreferenceStore::CheckpointLoop() {
@@ -717,20 +765,34 @@ void PreferenceStore::CheckpointLoop() {
     const auto minGap = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::min(interval, std::chrono::duration<double>(0.25)));
     auto lastCheckpoint = std::chrono::steady_clock::now() - minGap;
+    ReserveWal();
     std::unique_lock lock(m_mutex);
+    // Reserving WAL space is never made to wait for the checkpoints' pacing.
+    auto serveReserve = [&] {
+        if (!m_reserveAsked.load()) return;
+        lock.unlock();
+        ReserveWal();
+        lock.lock();
+    };
     while (!m_stop) {
         // While the WAL waits to be emptied the main thread syncs: try again soon then.
         const auto wait = m_mustSync.load() ? std::chrono::duration<double>(0.01) : interval;
-        m_wake.wait_for(lock, wait, [this] { return m_stop || m_walFull; });
+        m_wake.wait_for(lock, wait, [this] { return m_stop || m_walFull || m_reserveAsked.load(); });
         if (m_stop) break;
+        serveReserve();
         bool full = m_walFull;
         m_walFull = false;
         bool dirty = m_dirty.exchange(false);
         if (!full && !dirty && !m_mustSync.load()) continue;
         // Each checkpoint syncs twice, and the main thread's writes slow down while the disk syncs:
         // never more than a few a second, however fast the WAL grows.
+        while (!m_stop && std::chrono::steady_clock::now() < lastCheckpoint + minGap) {
+            m_wake.wait_until(lock, lastCheckpoint + minGap,
+                              [this] { return m_stop || m_reserveAsked.load(); });
+            serveReserve();
+        }
+        if (m_stop) break;
         lock.unlock();
-        std::this_thread::sleep_until(lastCheckpoint + minGap);
         lastCheckpoint = std::chrono::steady_clock::now();
         // A read snapshot on the second connection keeps the main thread from reusing the WAL in
         // place while this checkpoint may complete it (reuse needs every reader gone).
@@ -744,8 +806,12 @@ void PreferenceStore::CheckpointLoop() {
             m_checkpoints.fetch_add(1);
         else if ((rc & 0xff) != SQLITE_BUSY)
             m_backgroundError.store(rc);
-        if (pinned && rc == SQLITE_OK && logFrames > 0 && done == logFrames) {
-            ResetWal(db, pin, logFrames);
+        // When the main thread wrote meanwhile (the checkpoint then also stops at the pin's
+        // snapshot), catch up while holding it off, but only while it is between writes, or once the
+        // WAL has grown past its limit.
+        const bool catchUp = MainThreadIdle() || walBytes() >= m_options.walLimitBytes;
+        if (pinned && rc == SQLITE_OK && logFrames > 0 && (done == logFrames || catchUp)) {
+            ResetWal(db, pin, done == logFrames ? logFrames : -1, catchUp);
         } else {
             sqlite3_exec(pin, "COMMIT", nullptr, nullptr, nullptr);
             // An empty WAL has nothing to reuse in place.

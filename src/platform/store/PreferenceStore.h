@@ -10,19 +10,28 @@
 //   value survives the process being killed at any moment after.
 // - Atomic(fn) commits every write made inside fn in one transaction, or none of them; a killed
 //   process never leaves half a group on disk.
-// - The main thread never waits for the disk to sync. Its connection runs with synchronous=OFF; the
-//   checkpoint thread does every sync: it syncs the WAL before and the database after each checkpoint,
-//   and it alone empties the WAL (truncating it, while main-thread writes are held off for the few
-//   microseconds that takes), so the main connection never reuses WAL space in place, the one step
-//   that needs a sync of its own to stay safe from reordered writes. When that emptying cannot be
-//   done, the main connection syncs its writes until it can (rare; logged nowhere, counted by
-//   mainThreadSyncs()).
+// - The main thread never waits for the disk to sync, except for the rare hold below. Its
+//   connection runs with synchronous=OFF; the checkpoint thread does every sync: it syncs the WAL
+//   before and the database after each checkpoint, and once the whole WAL is checkpointed it
+//   overwrites the WAL's header with zeros and syncs that (main-thread writes are held off meanwhile),
+//   so that no old frame can ever be replayed when the main connection then reuses the WAL in place
+//   without syncing (the one step that needs a sync of its own to stay safe from reordered writes).
+//   When that cannot be done, the main connection syncs its writes until it can (rare; logged
+//   nowhere, counted by mainThreadSyncs()).
 // - A power loss or an operating-system crash keeps the file consistent and may drop the writes made
 //   since the last checkpoint (at most about checkpointIntervalSeconds of them, a few a second at
 //   most: each checkpoint syncs twice and writes slow down while the disk syncs).
-// - The WAL is emptied when the writes pause for a checkpoint's length (the game writes in short
-//   bursts). Writes that never pause let it grow until they do; the main thread is never held to
-//   empty it.
+// - The WAL is emptied (reused from its start) when the writes pause: after each checkpoint, if the
+//   main thread has written nothing since (the hold then lasts one sync), or, when the main thread is
+//   between writes (idle for walIdleSeconds), by also checkpointing its last frames during the hold
+//   (three syncs). Writes that never pause get that longer hold once the WAL holds walLimitBytes, so
+//   the WAL stays bounded and one write in that many waits about a millisecond. The WAL file keeps
+//   its largest size until the store closes (freeing disk blocks can take milliseconds).
+// - The WAL file keeps disk space reserved ahead of its last frame (walReserveBytes), so a
+//   main-thread commit writes into allocated space: allocating there waits for the disk's writeback
+//   of the same file, which the checkpoint thread's syncs start.
+// - New files use 1 KiB pages (a key and its value are small), so each commit adds about 1 KiB to
+//   the WAL; older files keep the page size they were made with.
 // - A store that cannot be written never stops the game: the first failed write (disk full, a
 //   read-only file or folder, a disk error, another program holding the file) turns saving off for the
 //   run, every value lives on in memory, saveError() says why (the log too) and the next start tries
@@ -72,6 +81,12 @@ class PreferenceStore {
         int checkpointPages = 256;
         /// The checkpoint thread also runs this often (seconds, > 0) when anything was written.
         double checkpointIntervalSeconds = 1.0;
+        /// Disk space the WAL file keeps reserved ahead of its last frame (bytes; 0: none).
+        int64_t walReserveBytes = 4 << 20;
+        /// The main thread counts as between writes after this long without one (seconds).
+        double walIdleSeconds = 0.005;
+        /// Once the WAL holds this many bytes it is emptied even while writes never pause (see above).
+        int64_t walLimitBytes = 16 << 20;
     };
 
     /// Opens (or creates) the store file at `path`; its folder is created when missing. An empty
@@ -136,6 +151,11 @@ class PreferenceStore {
     int walResets() const { return m_walResets.load(); }
     /// Number of main-thread writes made with syncs on, because the WAL could not be emptied in time.
     int mainThreadSyncs() const { return m_mainThreadSyncs; }
+    /// Number of times the WAL was emptied while holding the main thread's writes off (tests and
+    /// benchmarks; included in walResets()).
+    int heldResets() const { return m_heldResets.load(); }
+    /// Bytes of the WAL in use (its header and frames; the file may be larger, see walReserveBytes).
+    int64_t walBytes() const { return WalBytes(m_walFrames.load()); }
 
   private:
     using Value = std::variant<int, float, std::string>;
@@ -166,7 +186,10 @@ class PreferenceStore {
     void StartCheckpointer();
     void StopCheckpointer();
     void CheckpointLoop();
-    bool ResetWal(sqlite3* checkpointDb, sqlite3* pinDb, int frames);
+    bool ResetWal(sqlite3* checkpointDb, sqlite3* pinDb, int frames, bool catchUp);
+    bool MainThreadIdle() const;
+    void ReserveWal();
+    int64_t WalBytes(int frames) const { return 32 + static_cast<int64_t>(frames) * (24 + m_pageSize); }
     static int OnWalCommit(void* self, sqlite3* db, const char* name, int pages);
 
     std::string m_path;
@@ -201,10 +224,15 @@ class PreferenceStore {
     std::atomic<int> m_walResets{0};
     // Hand-over between the main thread's writes and the checkpoint thread's WAL reset (both sides
     // announce themselves first, then look at the other: sequentially consistent atomics).
-    std::atomic<bool> m_inWrite{false};   // the main thread is inside a write or a group
-    std::atomic<bool> m_resetting{false}; // the checkpoint thread is emptying the WAL
-    std::atomic<bool> m_mustSync{false};  // the WAL is checkpointed but not emptied: main syncs
-    std::atomic<int> m_walFrames{0};      // frames in the WAL after the main thread's last commit
+    std::atomic<bool> m_inWrite{false};      // the main thread is inside a write or a group
+    std::atomic<bool> m_resetting{false};    // the checkpoint thread is emptying the WAL
+    std::atomic<bool> m_mustSync{false};     // the WAL is checkpointed but not emptied: main syncs
+    std::atomic<int> m_walFrames{0};         // frames in the WAL after the main thread's last commit
+    std::atomic<int64_t> m_lastWriteEnd{0};  // steady-clock ticks when the main thread's last write ended
+    std::atomic<int64_t> m_walReserved{0};   // the WAL file has space up to here (bytes)
+    std::atomic<bool> m_reserveAsked{false}; // the main thread asks the checkpoint thread to reserve more
+    std::atomic<int> m_heldResets{0};
+    int m_pageSize = 4096; // of the open file; set before the checkpoint thread starts
 };
 
 } // namespace eng

@@ -6,7 +6,15 @@
 namespace eng {
 namespace {
 PreferenceStore* g_store = nullptr;
+std::function<PreferenceStore*()> g_opening; // a store still opening
 bool g_warned = false;
+
+void FinishOpening() {
+    if (!g_opening) return;
+    auto wait = std::move(g_opening);
+    g_opening = nullptr;
+    g_store = wait();
+}
 
 PreferenceStore& Fallback() {
     static PreferenceStore memory{std::string()};
@@ -14,6 +22,7 @@ PreferenceStore& Fallback() {
 }
 
 PreferenceStore& ForWrite() {
+    FinishOpening();
     if (g_store) return *g_store;
     if (!g_warned) {
         g_warned = true;
@@ -24,13 +33,19 @@ PreferenceStore& ForWrite() {
 } // namespace
 
 PreferenceStore& Prefs::Current() {
+    FinishOpening();
     return g_store ? *g_store : Fallback();
 }
 void Prefs::Use(PreferenceStore* store) {
+    g_opening = nullptr;
     g_store = store;
 }
+void Prefs::UseWhenOpen(std::function<PreferenceStore*()> wait) {
+    g_store = nullptr;
+    g_opening = std::move(wait);
+}
 bool Prefs::HasStore() {
-    return g_store != nullptr;
+    return g_store != nullptr || g_opening != nullptr;
 }
 
 int Prefs::GetInt(std::string_view key, int def) {

@@ -31,6 +31,9 @@ class Prefs {
     /// Installs the current store (not owned; nullptr uninstalls it). The caller keeps it alive
     /// until it installs another or nullptr.
     static void Use(PreferenceStore* store);
+    /// Installs a store that is still opening: the first call that needs the store calls `wait`
+    /// (on the main thread), which returns it once it is open.
+    static void UseWhenOpen(std::function<PreferenceStore*()> wait);
     static bool HasStore();
     /// The installed store, or the process-local memory store when none is installed.
     static PreferenceStore& Current();

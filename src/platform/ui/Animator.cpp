@@ -150,10 +150,6 @@ void Animator::OnDisable() {
     LiveAnimators().Remove(this);
 }
 
-bool Animator::HasState(const std::string& name) const {
-    return std::any_of(states.begin(), states.end(), [&](const auto& s) { return s.name == name; });
-}
-
 void Animator::Play(const std::string& name, int, float normalizedTime) {
     for (size_t i = 0; i < states.size(); ++i)
         if (states[i].name == name) {

@@ -102,7 +102,6 @@ class Animator : public Behaviour {
     /// non-looping clip has ended is not reported: it stays at 1).
     std::string currentState() const;
     float normalizedTime() const;
-    bool HasState(const std::string& name) const;
 
     /// Advances every live animator and animation (the UI subsystem, frame step 7).
     static void AdvanceAll(float scaledDt, float unscaledDt);
@@ -129,7 +128,6 @@ class Animation : public Behaviour {
     bool Play(const std::string& name = "");
     void Stop() { m_player.Stop(); }
     bool isPlaying() const { return m_player.clip() && !m_player.finished(); }
-    bool IsPlaying(const std::string& name) const { return isPlaying() && m_player.clip()->name == name; }
 
   private:
     friend class Animator;

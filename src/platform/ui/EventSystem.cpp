@@ -213,14 +213,6 @@ Graphic* EventSystem::RaycastTop(Vector2 p) {
     return nullptr;
 }
 
-std::vector<Graphic*> EventSystem::RaycastAll(Vector2 p) {
-    const auto& all = Order().Get();
-    std::vector<Graphic*> out;
-    for (size_t i = all.size(); i-- > 0;)
-        if (Graphic* g = Routable(all[i]); g && g->Raycast(p)) out.push_back(g);
-    return out;
-}
-
 GameObject* EventSystem::FindHandler(GameObject* hit, uint32_t kind) {
     for (GameObject* o = hit; o; o = o->parent()) {
         for (auto& c : o->components()) {
@@ -242,11 +234,6 @@ void EventSystem::SetSelected(GameObject* object) {
     S().selected = Ref<GameObject>(object);
     SendSelect(old, false);
     SendSelect(S().selected, true);
-}
-
-bool EventSystem::IsPointerOverUi(int pointerId) {
-    auto it = S().pointers.find(pointerId);
-    return it != S().pointers.end() && it->second.overUi;
 }
 
 void EventSystem::Dispatch() {

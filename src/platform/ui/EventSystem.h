@@ -71,16 +71,12 @@ class EventSystem {
 
     /// Topmost raycast target at screen point `p`, or null.
     static Graphic* RaycastTop(Vector2 p);
-    /// All raycast targets at `p`, topmost first.
-    static std::vector<Graphic*> RaycastAll(Vector2 p);
     /// The object that would take `kind` from a hit on `hit` (the hit or a parent), or null.
     static GameObject* FindHandler(GameObject* hit, uint32_t kind);
 
     /// The selected object (an input field being edited), if any.
     static Ref<GameObject> selected();
     static void SetSelected(GameObject* object);
-    /// True while some pointer is down over the UI (game code may ignore such touches).
-    static bool IsPointerOverUi(int pointerId);
 
     /// Runs the queued events (the UI subsystem calls this at frame step 5).
     static void Dispatch();

@@ -39,10 +39,7 @@ class InputField : public Graphic, public PointerHandler {
     Ref<Graphic> placeholder;
     Color caretColor{0.196f, 0.196f, 0.196f, 1.0f};
 
-    /// Caret as a byte offset into `text` (on a character boundary).
-    size_t caretPosition() const { return m_caret; }
     void SetCaretPosition(size_t bytes);
-    bool isFocused() const { return m_focused; }
 
     void Select();
     void Deselect();

@@ -48,17 +48,6 @@ void RectTransform::SetAnchoredPosition(Vector2 p) {
     UpdateLayout();
 }
 
-void RectTransform::SetSizeWithCurrentAnchors(bool horizontal, float size) {
-    UpdateLayout();
-    auto* pr = dynamic_cast<RectTransform*>(parent());
-    Vector2 parentSize = pr ? pr->m_rect.size() : Vector2{};
-    if (horizontal)
-        sizeDelta.x = size - (anchorMax.x - anchorMin.x) * parentSize.x;
-    else
-        sizeDelta.y = size - (anchorMax.y - anchorMin.y) * parentSize.y;
-    UpdateLayout();
-}
-
 Rect RectTransform::rect() {
     UpdateLayout();
     return m_rect;

@@ -40,7 +40,6 @@ class RectTransform : public Transform {
     /// Pivot offset from the anchor reference point (UI units).
     Vector2 anchoredPosition();
     void SetAnchoredPosition(Vector2 p);
-    void SetSizeWithCurrentAnchors(bool horizontal, float size);
 
     /// The rectangle in this object's local units (pivot at the origin).
     Rect rect();

@@ -84,11 +84,6 @@ float Text::preferredWidth() const {
     return f ? Layout(*f, text, static_cast<float>(fontSize), 0, false, lineSpacing).width : 0;
 }
 
-float Text::preferredHeight() const {
-    auto f = activeFont();
-    return f ? Layout(*f, text, static_cast<float>(fontSize), 0, false, lineSpacing).height() : 0;
-}
-
 TextLayout Text::CurrentLayout() {
     auto f = activeFont();
     auto* rt = rectTransform();

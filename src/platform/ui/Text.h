@@ -78,7 +78,6 @@ class Text : public Graphic {
     std::shared_ptr<Font> activeFont() const { return font ? font : Font::Default(); }
     /// Width and height of the text on one line per '\n', at fontSize (UI units).
     float preferredWidth() const;
-    float preferredHeight() const;
     /// The lines as they are drawn in the current rect (UI units).
     TextLayout CurrentLayout();
 
