@@ -6,6 +6,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/store/Prefs.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "state/Keys.h"
 
@@ -49,6 +50,9 @@ void UpgradeSystem::Fields(eng::FieldVisitor& v) {
     v(FIELD(enginePriceText));
     v(FIELD(speedPriceText));
     v(FIELD(brakePriceText));
+    v(FIELD(engineButton));
+    v(FIELD(speedButton));
+    v(FIELD(brakeButton));
     v(FIELD(coinsText));
     v(FIELD(upgradeMenu));
     v(FIELD(Shop));
@@ -93,6 +97,7 @@ void UpgradeSystem::SetTitle(int car) {
 }
 
 void UpgradeSystem::ShowPrice(const Line& line) {
+    if (*line.button) (*line.button)->interactable = *line.step < maxUpgradeLevel;
     if (!*line.priceText) return;
     eng::Text& text = **line.priceText;
     if (*line.step > 9) {
@@ -112,9 +117,9 @@ void UpgradeSystem::ShowPrice(const Line& line) {
 void UpgradeSystem::LoadUpgrade() {
     ReadSteps();
     const std::string suffix = " /" + std::to_string(maxUpgradeLevel);
-    const Line lines[] = {{&tEngine, &enginePrice, &EngineTXT, &enginePriceText, "Engine"},
-                          {&tSpeed, &speedPrice, &SpeedTXT, &speedPriceText, "Speed"},
-                          {&tBrake, &brakePrice, &BrakeTXT, &brakePriceText, "Brake"}};
+    const Line lines[] = {{&tEngine, &enginePrice, &EngineTXT, &enginePriceText, "Engine", &engineButton},
+                          {&tSpeed, &speedPrice, &SpeedTXT, &speedPriceText, "Speed", &speedButton},
+                          {&tBrake, &brakePrice, &BrakeTXT, &brakePriceText, "Brake", &brakeButton}};
     for (const Line& line : lines)
         if (*line.levelText) (*line.levelText)->text = std::to_string(*line.step) + suffix;
     if (coinsText) coinsText->text = std::to_string(eng::Prefs::GetInt(keys::TotalCoins, 0));
@@ -154,15 +159,15 @@ void UpgradeSystem::Upgrade(Line line, bool hideMenuByName) {
 }
 
 void UpgradeSystem::EngineUpgrade() {
-    Upgrade({&tEngine, &enginePrice, &EngineTXT, &enginePriceText, "Engine"}, true);
+    Upgrade({&tEngine, &enginePrice, &EngineTXT, &enginePriceText, "Engine", &engineButton}, true);
 }
 
 void UpgradeSystem::SpeedUpgrade() {
-    Upgrade({&tSpeed, &speedPrice, &SpeedTXT, &speedPriceText, "Speed"}, true);
+    Upgrade({&tSpeed, &speedPrice, &SpeedTXT, &speedPriceText, "Speed", &speedButton}, true);
 }
 
 void UpgradeSystem::BrakeUpgrade() {
-    Upgrade({&tBrake, &brakePrice, &BrakeTXT, &brakePriceText, "Brake"}, false);
+    Upgrade({&tBrake, &brakePrice, &BrakeTXT, &brakePriceText, "Brake", &brakeButton}, false);
 }
 
 void UpgradeSystem::OpenUpgrade() {

@@ -1,7 +1,7 @@
 #pragma once
-// The garage's upgrade menu. The full-upgrade test (which the level-complete dialog's Continue uses
-// too) and the gate of the two special modes are here so far; the menu itself (texts, purchases)
-// comes with the cars.
+// The garage's upgrade menu: engine, speed and brake steps bought with coins for the selected car, the
+// full-upgrade test (which the level-complete dialog's Continue uses too) and the gate of the two
+// special modes. A line's "+" button (when the scene names it) greys out once the line is complete.
 //
 // Expects of the garage scene: one UpgradeSystem whose three price lists hold one price per step
 // (10 each). A level scene has no UpgradeSystem: the lengths the last garage scene had stay known
@@ -15,8 +15,9 @@
 #include "platform/core/TypeRegistry.h"
 
 namespace eng {
+class Button;
 class Text;
-}
+} // namespace eng
 
 namespace game {
 
@@ -57,11 +58,13 @@ class UpgradeSystem : public eng::Behaviour {
     // ---- the menu (set in the scene) ----
     eng::Ref<eng::Text> EngineTXT, SpeedTXT, BrakeTXT;                   ///< "3 /10"
     eng::Ref<eng::Text> enginePriceText, speedPriceText, brakePriceText; ///< next step's price or "Completed"
-    eng::Ref<eng::Text> coinsText;                                       ///< the coin balance
-    eng::Ref<eng::GameObject> upgradeMenu;                               ///< "Upgrade_Menu"
-    eng::Ref<eng::GameObject> Shop;                                      ///< opened when coins are short
-    eng::Ref<eng::GameObject> selectButtons;                             ///< the garage button bar
-    eng::Ref<eng::GameObject> unlockCarAlertDialog, outerObject;         ///< for a car not owned
+    /// The lines' "+" buttons (may be left empty): not interactable at maxUpgradeLevel.
+    eng::Ref<eng::Button> engineButton, speedButton, brakeButton;
+    eng::Ref<eng::Text> coinsText;                               ///< the coin balance
+    eng::Ref<eng::GameObject> upgradeMenu;                       ///< "Upgrade_Menu"
+    eng::Ref<eng::GameObject> Shop;                              ///< opened when coins are short
+    eng::Ref<eng::GameObject> selectButtons;                     ///< the garage button bar
+    eng::Ref<eng::GameObject> unlockCarAlertDialog, outerObject; ///< for a car not owned
 
     /// Menu title of car `car`.
     static std::string TitleFor(int car);
@@ -99,6 +102,7 @@ class UpgradeSystem : public eng::Behaviour {
         eng::Ref<eng::Text>* levelText;
         eng::Ref<eng::Text>* priceText;
         const char* key; ///< "Engine", "Speed", "Brake"
+        eng::Ref<eng::Button>* button;
     };
     void Upgrade(Line line, bool hideMenuByName);
     void ShowPrice(const Line& line);

@@ -184,8 +184,11 @@ TEST_F(UpgradeMenuTest, StepsCostCoinsUpToTenThenTheLineIsComplete) {
     EXPECT_EQ(TextAt("Upgrade_Menu/Panel/Engine/Level"), "10 /10");
     EXPECT_EQ(TextAt("Upgrade_Menu/Panel/Engine/Price"), "Completed");
     EXPECT_FALSE(Shown("Upgrade_Menu/Panel/Engine/Price/Coin"));
+    // At the top the "+" greys out, and a press (the operation itself) is ignored.
+    EXPECT_FALSE(At("Upgrade_Menu/Panel/Engine/Buy").GetComponent<eng::Button>()->interactable);
+    EXPECT_TRUE(At("Upgrade_Menu/Panel/Speed/Buy").GetComponent<eng::Button>()->interactable);
     Prefs::SetInt(keys::TotalCoins, 100000);
-    Click("Upgrade_Menu/Panel/Engine/Buy"); // at the top: ignored
+    Upgrades().EngineUpgrade();
     EXPECT_EQ(Coins(), 100000);
     EXPECT_EQ(Prefs::GetInt(keys::Engine(3)), 10);
 }

@@ -106,6 +106,7 @@ def upgrade_menu(ui, g):
         lower = key.lower()
         fields[{"Engine": "EngineTXT", "Speed": "SpeedTXT", "Brake": "BrakeTXT"}[key]] = ref(level["components"][0])
         fields[lower + "PriceText"] = ref(price["components"][0])
+        fields[lower + "Button"] = ref(buy["components"][1])
     body = ui.panel((w, h), [ui.title_bar("UPGRADE", w, h, ui.BLUE)] + lines + [
         ui.button("Close", "CLOSE", (0, -205), (240, 64), ui.GREY, ui.close_calls(g), font=26)])
     return obj("Upgrade_Menu", rt(stretch=True), [ui.image(ui.CLEAR)], [title, body], active=False), fields
