@@ -91,15 +91,6 @@ class AdsTest : public testing_core::StoreTest {
         server.reset();
         CloseStore();
     }
-    /// Runs frames until `done` holds (at most `maxFrames`); true when it did.
-    bool RunUntil(const std::function<bool()>& done, int maxFrames = 1200) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (done()) return true;
-            runtime->Frame();
-        }
-        return done();
-    }
-
     std::unique_ptr<AdServer> server;
 };
 

@@ -2,6 +2,7 @@
 // A headless run with scenes given as JSON text, stepped frame by frame on the virtual clock.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,14 @@ class CoreTest : public ::testing::Test {
         auto list = eng::SceneManager::BuildList();
         if (eng::SceneManager::BuildIndexOf(name) < 0) list.push_back(name);
         eng::SceneManager::SetBuildList(list);
+    }
+    /// Runs frames until `done` holds (at most `maxFrames`); true when it did.
+    bool RunUntil(const std::function<bool()>& done, int maxFrames = 1200) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (done()) return true;
+            runtime->Frame();
+        }
+        return done();
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i)

@@ -43,15 +43,6 @@ class OnlineTest : public testing_core::StoreTest {
         eng::DataFolder::Set({});
         CloseStore();
     }
-    /// Runs frames until `done` holds (at most `maxFrames`); true when it did.
-    bool RunUntil(const std::function<bool()>& done, int maxFrames = 1200) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (done()) return true;
-            runtime->Frame();
-        }
-        return done();
-    }
-
     /// A couple of frames, then frames until no request is in flight, then a couple more.
     bool Settle() {
         Frames(2);
