@@ -59,7 +59,8 @@ class Transform : public Component {
     void Translate(const Vector3& d, Space space = Space::Self);
 
     // Hierarchy (the game object owns the tree; these are conveniences).
-    Transform* parent() const;
+    /// The parent object's transform (kept by the game object as the tree changes).
+    Transform* parent() const { return m_parent; }
     /// Reparents; keepWorld keeps the world pose, otherwise the local values stay.
     void SetParent(Transform* parent, bool keepWorld = true);
     size_t childCount() const;
@@ -78,6 +79,8 @@ class Transform : public Component {
     void Touch();
 
   private:
+    friend class GameObject;
+    Transform* m_parent = nullptr;
     Vector3 m_localPosition;
     Quaternion m_localRotation;
     Vector3 m_localScale = Vector3::one();
