@@ -2,9 +2,9 @@
 //   bench_store [folder]   (default: a new folder inside the game's data folder, so the figures are
 //                           those of the file system the game saves to; the file system is printed)
 // Goals, every main-thread write (single writes and groups): p99 <= 100 us and max <= 1 ms.
-// A write over 1 ms is told apart by what the thread did meanwhile (the kernel's count of context
-// switches): it waited (for the disk, a lock or the checkpoint thread), or it was preempted by other
-// programs on a busy machine (which the store can't help).
+// A write over 1 ms is told apart by what held it: the checkpoint thread emptying the WAL (the store
+// counts those), a wait for the disk or a lock, or other programs on a busy machine preempting it
+// (the kernel's counts of the thread's context switches; the store can't help those).
 #include "BuildSettings.h"
 #include "platform/os/DataFolder.h"
 #include "platform/os/Product.h"
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
         keys.push_back(game::keys::CarRing(i % 20, i / 20));
 
     double writeP99 = 0, writeMax = 0, readAvg = 0;
-    int slow = 0, writes = 0, slowWaited = 0, slowPreempted = 0;
+    int slow = 0, writes = 0, slowWaited = 0, slowPreempted = 0, slowHeld = 0;
     double walMax = 0; // MB, the WAL in use (sampled)
     auto account = [&](const Figures& f, const std::vector<double>& us) {
         writeP99 = std::max(writeP99, f.p99);
@@ -103,7 +103,9 @@ int main(int argc, char** argv) {
         writes += static_cast<int>(us.size());
     };
     // Times one main-thread write (or group); a slow one is classified by its context switches.
+    const eng::PreferenceStore* measured = nullptr;
     auto timed = [&](std::vector<double>& us, const auto& write) {
+        const int held0 = measured ? measured->writesHeld() : 0;
         const Switches s0 = Switches::Now();
         const auto t0 = Clock::now();
         write();
@@ -111,7 +113,9 @@ int main(int argc, char** argv) {
         us.push_back(u);
         if (u > 1000.0) {
             const Switches s1 = Switches::Now();
-            if (s1.waited > s0.waited)
+            if (measured && measured->writesHeld() > held0)
+                ++slowHeld;
+            else if (s1.waited > s0.waited)
                 ++slowWaited;
             else if (s1.preempted > s0.preempted)
                 ++slowPreempted;
@@ -123,6 +127,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cannot open %s\n", path.c_str());
             return 1;
         }
+        measured = &store;
 
         // 1. A burst of 20k committed writes, back to back.
         constexpr int kWrites = 20000;
@@ -201,10 +206,12 @@ int main(int argc, char** argv) {
     std::printf("\ngoals, over %d main-thread writes:\n", writes);
     std::printf("  write p99 <= 100 us: %s (worst p99 %.1f us)\n", writeP99 <= 100 ? "met" : "missed",
                 writeP99);
-    std::printf("  write max <= 1 ms:   %s (max %.1f us, %d writes over 1 ms: %d waited, %d preempted by "
-                "other programs, %d neither)\n",
-                writeMax <= 1000 ? "met" : "missed", writeMax, slow, slowWaited, slowPreempted,
-                slow - slowWaited - slowPreempted);
+    std::printf(
+        "  write max <= 1 ms:   %s (max %.1f us, %d writes over 1 ms: %d held by the checkpoint thread "
+        "emptying the WAL, %d waited for the disk or a lock, %d preempted by other programs, %d "
+        "neither)\n",
+        writeMax <= 1000 ? "met" : "missed", writeMax, slow, slowHeld, slowWaited, slowPreempted,
+        slow - slowHeld - slowWaited - slowPreempted);
     std::printf("  read < 0.1 us:       %s (%.3f us)\n", readAvg < 0.1 ? "met" : "missed", readAvg);
     fs::remove_all(dir, ec);
     return 0;

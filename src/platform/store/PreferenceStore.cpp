@@ -491,6 +491,7 @@ void PreferenceStore::Trace(const char* what, std::string_view key, const Value*
 void PreferenceStore::BeginWrite() {
     // Stay out while the checkpoint thread empties the WAL (a few microseconds).
     m_inWrite.store(true);
+    if (m_resetting.load()) ++m_writesHeld;
     while (m_resetting.load()) {
         m_inWrite.store(false);
         while (m_resetting.load())

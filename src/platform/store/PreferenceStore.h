@@ -154,6 +154,8 @@ class PreferenceStore {
     /// Number of times the WAL was emptied while holding the main thread's writes off (tests and
     /// benchmarks; included in walResets()).
     int heldResets() const { return m_heldResets.load(); }
+    /// Number of main-thread writes (or groups) that waited for the checkpoint thread's hold.
+    int writesHeld() const { return m_writesHeld; }
     /// Bytes of the WAL in use (its header and frames; the file may be larger, see walReserveBytes).
     int64_t walBytes() const { return WalBytes(m_walFrames.load()); }
 
@@ -208,6 +210,7 @@ class PreferenceStore {
     void Trace(const char* what, std::string_view key = {}, const Value* value = nullptr) const;
     bool m_mainSyncs = false; // the main connection's synchronous setting is NORMAL (else OFF)
     int m_mainThreadSyncs = 0;
+    int m_writesHeld = 0;
 
     int m_depth = 0;          // nesting depth of Atomic
     std::vector<Undo> m_undo; // prior values of writes made inside Atomic
