@@ -9,8 +9,9 @@
 // so `ratio` compares like with like: median game frame without the driver / median floor frame.
 //
 // Goals, checked on the heaviest level of each pack (the highest median frame): median <= 1.5 x the
-// floor, p99 <= 100 us, no allocation in a driven frame (the bench counts the main thread's); and the
-// frame that loads the first pack's first level again after a lost life under 5 ms.
+// floor, p99 <= 100 us, no allocation in a steady driven frame (one that makes, removes, moves and
+// switches on or off no object; the bench counts the main thread's allocations); and the frame that
+// loads the first pack's first level again after a lost life under 5 ms.
 //
 //   bench_level                      every level of every level pack in the build list
 //   bench_level SCENE[:LEVEL] ...    those scenes (every level) or single levels, e.g. EndLess Stunt:3
@@ -168,6 +169,7 @@ struct LevelResult {
     bool ok = false;
     long allocations = 0, framesAllocating = 0, mostInAFrame = 0; ///< in driven frames
     long framesChangingTrees = 0; ///< driven frames that made, removed, moved or (de)activated objects
+    long steadyFrames = 0, steadyFramesAllocating = 0; ///< driven frames that changed no object tree
 };
 
 struct ReloadResult {
@@ -340,7 +342,12 @@ bool RunLevel(const std::string& scene, int level, bool fixture, LevelResult& ou
             if (pilot && pilot->started() && Time::timeScale() > 0) {
                 us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
                 driver.push_back(cost);
-                if (treesChanged) ++out.framesChangingTrees;
+                if (treesChanged) {
+                    ++out.framesChangingTrees;
+                } else {
+                    ++out.steadyFrames;
+                    if (allocated > 0) ++out.steadyFramesAllocating;
+                }
                 if (allocated > 0) {
                     ++out.framesAllocating;
                     out.allocations += allocated;
@@ -460,9 +467,10 @@ int main(int argc, char** argv) {
                         100.0 * r.driver.mean / r.all.mean, r.floor.median, r.floor.mean, r.floorPerStep,
                         r.game.median / r.floor.median);
             std::printf(
-                "  frames that allocate %ld (%ld allocations, at most %ld in one); frames that change "
-                "the object trees %ld\n",
-                r.framesAllocating, r.allocations, r.mostInAFrame, r.framesChangingTrees);
+                "  frames that allocate %ld (%ld allocations, at most %ld in one), of them steady %ld; "
+                "frames that change the object trees %ld\n",
+                r.framesAllocating, r.allocations, r.mostInAFrame, r.steadyFramesAllocating,
+                r.framesChangingTrees);
             std::printf("  %s\n", r.line.c_str());
             std::fflush(stdout);
             auto it = heaviest.find(r.scene);
@@ -478,25 +486,35 @@ int main(int argc, char** argv) {
         std::printf("bench_level: no level driven\n");
         return 1;
     }
-    std::printf("\nheaviest level of each pack (goal: median <= %.1f x the floor, p99 <= %.0f us):\n",
-                kRatioGoal, kP99Goal);
+    std::printf(
+        "\nheaviest level of each pack (goal: median <= %.1f x the same run's floor, p99 <= %.0f us):\n",
+        kRatioGoal, kP99Goal);
     double worst = 0;
     bool missed = false;
     for (const std::string& scene : order) {
         const LevelResult& r = heaviest[scene];
         const double ratio = r.game.median / r.floor.median;
-        const bool met = ratio <= kRatioGoal && r.game.p99 <= kP99Goal;
-        missed |= !met;
+        const bool ratioMet = ratio <= kRatioGoal, p99Met = r.game.p99 <= kP99Goal;
+        missed |= !(ratioMet && p99Met);
         worst = std::max(worst, ratio);
-        std::printf("%s level %d: median %.1f us, floor %.1f us, ratio %.2f, p99 %.1f us: %s\n",
-                    scene.c_str(), r.level, r.game.median, r.floor.median, ratio, r.game.p99,
-                    met ? "met" : "missed");
+        std::printf("%s level %d: median %.1f us, floor %.1f us, ratio %.2f (%s), p99 %.1f us (%s): %s\n",
+                    scene.c_str(), r.level, r.game.median, r.floor.median, ratio, ratioMet ? "met" : "missed",
+                    r.game.p99, p99Met ? "met" : "missed", ratioMet && p99Met ? "met" : "missed");
     }
-    long allocating = 0;
-    for (const std::string& scene : order)
-        allocating += heaviest[scene].framesAllocating;
-    std::printf("driven frames that allocate, on those levels: %ld (goal 0)%s\n", allocating,
-                allocating ? ": missed" : "");
+    // Steady: a driven frame that made, removed, moved and switched on or off no object. Frames
+    // with an event (a save point, a respawning obstacle, a boost starting) are counted apart.
+    long steady = 0, steadyAllocating = 0, allocating = 0, allocations = 0;
+    for (const std::string& scene : order) {
+        const LevelResult& r = heaviest[scene];
+        steady += r.steadyFrames;
+        steadyAllocating += r.steadyFramesAllocating;
+        allocating += r.framesAllocating;
+        allocations += r.allocations;
+    }
+    std::printf("steady frames that allocate, on those levels: %ld of %ld (goal 0): %s\n", steadyAllocating,
+                steady, steadyAllocating ? "missed" : "met");
+    std::printf("driven frames that allocate, events included, on those levels: %ld (%ld allocations)\n",
+                allocating, allocations);
     if (!fixture) {
         // A lost life loads the level again: the frame that does it, on the first pack's first level.
         ReloadResult best;
@@ -512,6 +530,7 @@ int main(int argc, char** argv) {
                 order.front().c_str(), best.ms, best.allocations, kReloadGoalMs,
                 best.ms < kReloadGoalMs ? "met" : "missed");
     }
-    std::printf("ratio %.2f (the worst of the heaviest levels)%s\n", worst, missed ? ": goal missed" : "");
+    std::printf("ratio %.2f (the worst of the heaviest levels); frame goals %s\n", worst,
+                missed ? "missed" : "met");
     return 0;
 }

@@ -274,13 +274,24 @@ float Autopilot::AllowedSpeed(float speed) const {
 }
 
 void Autopilot::FindObstacles(const Vector3& carPos) {
-    // The list of obstacles is made again only after the object trees change (a respawning
-    // obstacle is a new object); their places along the route every frame, near the car only.
-    if (m_obstaclesSearched != eng::GameObject::hierarchyVersion()) {
-        m_obstaclesSearched = eng::GameObject::hierarchyVersion();
+    // The list of obstacles (active or not: which are is checked below) is made again only after
+    // objects are made, removed or moved (a respawning obstacle is a new object); their places along
+    // the route every frame, near the car only.
+    if (m_obstaclesSearched != eng::GameObject::treeVersion()) {
+        m_obstaclesSearched = eng::GameObject::treeVersion();
         m_obstacles.clear();
-        for (auto& h : eng::FindObjectsOfType<Hardens>())
-            m_obstacles.push_back(h);
+        const auto collect = [&](const auto& self, const eng::GameObject& o) -> void {
+            for (const auto& c : o.components())
+                if (auto* h = dynamic_cast<Hardens*>(c.get()); h && !h->isBeingDestroyed())
+                    m_obstacles.emplace_back(h);
+            for (const auto& child : o.children())
+                self(self, *child);
+        };
+        if (auto* rt = eng::Runtime::Current())
+            rt->ForEachLoadedScene([&](eng::Scene& scene) {
+                for (const auto& root : scene.roots())
+                    collect(collect, *root);
+            });
     }
     m_ahead.clear();
     for (const auto& h : m_obstacles) {

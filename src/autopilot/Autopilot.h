@@ -122,7 +122,7 @@ class Autopilot : public eng::Behaviour {
     std::vector<float> m_bendRadius;
     std::vector<Jump> m_jumps;
     std::vector<eng::Ref<Hardens>> m_obstacles;  ///< every obstacle of the scene
-    uint64_t m_obstaclesSearched = ~uint64_t{0}; ///< hierarchy version of the last search
+    uint64_t m_obstaclesSearched = ~uint64_t{0}; ///< tree version of the last search
     std::vector<Obstacle> m_ahead;               ///< those near the car, by distance
     float m_lastPassed = -1;                     ///< m: the last obstacle passed (the trace)
     float m_laneOffset = 0;                      ///< m off the line aimed at this frame

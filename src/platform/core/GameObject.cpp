@@ -11,10 +11,19 @@ namespace eng {
 
 namespace {
 uint64_t s_hierarchyVersion = 0;
+uint64_t s_treeVersion = 0;
 } // namespace
 
 uint64_t GameObject::hierarchyVersion() {
     return s_hierarchyVersion;
+}
+
+uint64_t GameObject::treeVersion() {
+    return s_treeVersion;
+}
+
+void GameObject::TreeChanged() {
+    ++s_treeVersion;
 }
 
 GameObject::GameObject(std::string name) : m_name(std::move(name)) {
@@ -76,6 +85,7 @@ std::string GameObject::path() const {
 
 void GameObject::AttachChild(std::unique_ptr<GameObject> c, size_t index) {
     ++s_hierarchyVersion;
+    ++s_treeVersion;
     // A child given to an object on its way out goes with it (and is never woken).
     if (m_beingDestroyed && !c->m_beingDestroyed) c->MarkDestroyedRecursive();
     c->m_parent = this;
@@ -86,6 +96,7 @@ void GameObject::AttachChild(std::unique_ptr<GameObject> c, size_t index) {
 
 std::unique_ptr<GameObject> GameObject::DetachChild(GameObject& c) {
     ++s_hierarchyVersion;
+    ++s_treeVersion;
     auto it = std::find_if(m_children.begin(), m_children.end(), [&](auto& p) { return p.get() == &c; });
     if (it == m_children.end()) return nullptr;
     std::unique_ptr<GameObject> out = std::move(*it);
@@ -103,6 +114,7 @@ void GameObject::SetSceneRecursive(Scene* scene) {
 void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
     if (newParent == m_parent) return;
     ++s_hierarchyVersion;
+    ++s_treeVersion;
     for (GameObject* p = newParent; p; p = p->m_parent)
         if (p == this)
             throw std::invalid_argument("'" + m_name + "' can't become a child of its own descendant");
@@ -147,6 +159,7 @@ size_t GameObject::GetSiblingIndex() const {
 
 void GameObject::SetSiblingIndex(size_t index) {
     ++s_hierarchyVersion;
+    ++s_treeVersion;
     if (m_parent) {
         GameObject* parent = m_parent;
         auto self = parent->DetachChild(*this);
@@ -167,6 +180,7 @@ Component& GameObject::AddComponent(const TypeInfo& type) {
 }
 
 void GameObject::AdoptComponent(std::unique_ptr<Component> c, uint32_t mask) {
+    ++s_treeVersion;
     c->m_gameObject = this;
     if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->SetCallbackMask(mask);
     m_components.push_back(std::move(c));
@@ -182,7 +196,10 @@ void GameObject::SetTransform(std::unique_ptr<Transform> t) {
 void GameObject::RemoveComponent(Component& c) {
     if (&c == m_transform) return;
     auto it = std::find_if(m_components.begin(), m_components.end(), [&](auto& p) { return p.get() == &c; });
-    if (it != m_components.end()) m_components.erase(it);
+    if (it != m_components.end()) {
+        ++s_treeVersion;
+        m_components.erase(it);
+    }
 }
 
 void GameObject::Activate(Behaviour& b) {
@@ -260,13 +277,6 @@ void GameObject::RunDestroyCallbacks() {
     }
     for (size_t i = 0; i < m_children.size(); ++i)
         m_children[i]->RunDestroyCallbacks();
-}
-
-void GameObject::ForEachLiveBehaviour(const std::function<void(Behaviour&)>& fn) const {
-    for (size_t i = 0; i < m_components.size(); ++i) {
-        auto* b = dynamic_cast<Behaviour*>(m_components[i].get());
-        if (b && b->m_live && !b->isBeingDestroyed()) fn(*b);
-    }
 }
 
 namespace {

@@ -52,6 +52,12 @@ class GameObject : public Object {
     /// Counts changes to the shape of any object tree (children attached, detached or reordered) and to
     /// which behaviours are live, so a cached walk (the UI's draw order) can tell that it is stale.
     static uint64_t hierarchyVersion();
+    /// Counts changes to which objects and components exist and where they hang (made, removed,
+    /// reparented, reordered), not to which are active: a cache of everything found, active or not,
+    /// is stale only when this moves.
+    static uint64_t treeVersion();
+    /// Internal (Scene, loader): counts a change of that kind.
+    static void TreeChanged();
     Scene* scene() const { return m_scene; }
 
     template <class T>
@@ -71,8 +77,10 @@ class GameObject : public Object {
     /// Adds a component of a registered type by name (the scene loader uses this).
     Component& AddComponent(const TypeInfo& type);
     const std::vector<std::unique_ptr<Component>>& components() const { return m_components; }
-    /// Calls `fn` for each behaviour that is enabled, active and not being destroyed.
-    void ForEachLiveBehaviour(const std::function<void(Behaviour&)>& fn) const;
+    /// Calls `fn` for each behaviour that is enabled, active and not being destroyed (`fn` may add
+    /// components: they are visited too).
+    template <class Fn>
+    void ForEachLiveBehaviour(Fn&& fn) const;
 
     // Finding objects in the loaded scenes (active objects only, as designers expect).
     static Ref<GameObject> Find(std::string_view nameOrPath);
@@ -155,6 +163,14 @@ Ref<T> GameObject::GetComponentInParent() const {
     for (const GameObject* o = this; o; o = o->m_parent)
         if (auto r = o->GetComponent<T>()) return r;
     return {};
+}
+
+template <class Fn>
+void GameObject::ForEachLiveBehaviour(Fn&& fn) const {
+    for (size_t i = 0; i < m_components.size(); ++i) {
+        auto* b = dynamic_cast<Behaviour*>(m_components[i].get());
+        if (b && b->m_live && !b->isBeingDestroyed()) fn(*b);
+    }
 }
 
 template <class T>

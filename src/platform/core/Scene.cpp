@@ -11,6 +11,7 @@ Scene::~Scene() {
 }
 
 GameObject& Scene::AddRoot(std::unique_ptr<GameObject> object, size_t index) {
+    GameObject::TreeChanged();
     GameObject& ref = *object;
     object->SetSceneRecursive(this);
     if (index > m_roots.size()) index = m_roots.size();
@@ -21,6 +22,7 @@ GameObject& Scene::AddRoot(std::unique_ptr<GameObject> object, size_t index) {
 std::unique_ptr<GameObject> Scene::DetachRoot(GameObject& object) {
     auto it = std::find_if(m_roots.begin(), m_roots.end(), [&](auto& p) { return p.get() == &object; });
     if (it == m_roots.end()) return nullptr;
+    GameObject::TreeChanged();
     auto out = std::move(*it);
     m_roots.erase(it);
     return out;
@@ -54,6 +56,7 @@ void Scene::Unload() {
         roots.emplace_back(r.get());
     for (auto& r : roots)
         if (r) r->RunDestroyCallbacks();
+    GameObject::TreeChanged();
     m_roots.clear();
 }
 

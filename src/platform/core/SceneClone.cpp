@@ -1,7 +1,7 @@
 #include "platform/core/SceneClone.h"
 
+#include <algorithm>
 #include <stdexcept>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/TypeRegistry.h"
@@ -29,7 +29,22 @@ struct FieldValue {
     std::vector<FieldValue> items;
 };
 
-using RemapTable = std::unordered_map<const Object*, Object*>;
+/// Each original object and component to its copy: filled while the structure is copied, sorted
+/// once, then searched (a scene's copy has thousands of entries; a hash map would allocate each).
+class RemapTable {
+  public:
+    void Add(const Object* from, Object* to) { m_entries.emplace_back(from, to); }
+    void Seal() { std::sort(m_entries.begin(), m_entries.end()); }
+    /// The copy of `o`, or `o` itself when it is outside the copied trees.
+    Object* Map(Object* o) const {
+        auto it = std::lower_bound(m_entries.begin(), m_entries.end(),
+                                   std::pair<const Object*, Object*>(o, nullptr));
+        return it != m_entries.end() && it->first == o ? it->second : o;
+    }
+
+  private:
+    std::vector<std::pair<const Object*, Object*>> m_entries;
+};
 
 class CollectVisitor : public FieldVisitor {
   public:
@@ -72,8 +87,7 @@ class ApplyVisitor : public FieldVisitor {
     void Visit(const char*, Color& v) override { v = Next().c; }
     void VisitEnum(const char*, int& v, std::span<const char* const>) override { v = Next().i; }
     void VisitRef(const char*, RefField& f) override {
-        Object* o = Next().ref;
-        if (auto it = m_remap.find(o); it != m_remap.end()) o = it->second;
+        Object* o = m_remap.Map(Next().ref);
         if (!f.Assign(o)) f.Clear();
     }
     void VisitAsset(const char*, AssetField& f) override { f.SetRaw(Next().asset); }
@@ -93,8 +107,8 @@ class ApplyVisitor : public FieldVisitor {
     size_t m_index = 0;
 };
 
-void CopyFields(Component& from, Component& to, const RemapTable& remap) {
-    CollectVisitor collect;
+void CopyFields(Component& from, Component& to, const RemapTable& remap, CollectVisitor& collect) {
+    collect.values.clear(); // the buffer is kept from one component to the next
     from.Fields(collect);
     ApplyVisitor apply(collect.values, remap);
     to.Fields(apply);
@@ -105,7 +119,7 @@ std::unique_ptr<GameObject> CloneStructure(const GameObject& src, RemapTable& re
     auto copy = std::make_unique<GameObject>(src.name());
     copy->SetTag(src.tag());
     copy->SetActiveFlagOnly(src.activeSelf());
-    remap[&src] = copy.get();
+    remap.Add(&src, copy.get());
     const auto& comps = src.components();
     for (size_t i = 0; i < comps.size(); ++i) {
         Component& c = *comps[i];
@@ -125,7 +139,7 @@ std::unique_ptr<GameObject> CloneStructure(const GameObject& src, RemapTable& re
             made = &copy->AddComponent(*info);
         }
         if (auto* b = dynamic_cast<Behaviour*>(&c)) dynamic_cast<Behaviour*>(made)->SetEnabled(b->enabled());
-        remap[&c] = made;
+        remap.Add(&c, made);
         pairs.emplace_back(&c, made);
     }
     for (auto& ch : src.children()) {
@@ -153,8 +167,10 @@ std::unique_ptr<GameObject> CloneTree(const GameObject& original) {
     RemapTable remap;
     std::vector<std::pair<Component*, Component*>> pairs;
     auto copy = CloneStructure(original, remap, pairs);
+    remap.Seal();
+    CollectVisitor collect;
     for (auto& [from, to] : pairs)
-        CopyFields(*from, *to, remap);
+        CopyFields(*from, *to, remap, collect);
     return copy;
 }
 
@@ -166,8 +182,10 @@ CloneTrees(const std::vector<std::unique_ptr<GameObject>>& originals) {
     copies.reserve(originals.size());
     for (const auto& o : originals)
         copies.push_back(CloneStructure(*o, remap, pairs));
+    remap.Seal();
+    CollectVisitor collect;
     for (auto& [from, to] : pairs)
-        CopyFields(*from, *to, remap);
+        CopyFields(*from, *to, remap, collect);
     return copies;
 }
 

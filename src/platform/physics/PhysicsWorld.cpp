@@ -74,6 +74,10 @@ PhysicsWorld::PhysicsWorld()
     // Bounds are refreshed each step for moving bodies only: a static body (the road, rails, zones)
     // is moved by hand through Body::SetPose, which refreshes its bounds itself.
     m_world->setForceUpdateAllAabbs(false);
+    // Room for the contacts of a busy step, so collecting them does not allocate mid-level.
+    m_pairs.reserve(64);
+    m_scratch.reserve(64);
+    m_events.reserve(64);
 }
 
 PhysicsWorld::~PhysicsWorld() {

@@ -92,8 +92,14 @@ bool RectTransform::ContainsScreenPoint(Vector2 p) {
 }
 
 void RectTransform::UpdateLayout() {
-    Canvas* own = gameObject().GetComponent<Canvas>().get();
-    if (own && own->isRootCanvas()) {
+    Canvas* own = m_rootCanvas.get();
+    if (m_rootCanvasTree != GameObject::treeVersion() || (own && own->isBeingDestroyed())) {
+        m_rootCanvasTree = GameObject::treeVersion();
+        own = gameObject().GetComponent<Canvas>().get();
+        if (own && !own->isRootCanvas()) own = nullptr;
+        m_rootCanvas = own;
+    }
+    if (own) {
         own->LayoutRoot();
         return;
     }

@@ -78,6 +78,10 @@ class RectTransform : public Transform {
     Quaternion m_authoredRotation;
     Vector3 m_authoredScale = Vector3::one();
     uint64_t m_authoredVersion = 0;
+    // This object's canvas when it is a root canvas (layout starts there), found again only after
+    // objects or components were made, removed or moved (GameObject::treeVersion).
+    Ref<Canvas> m_rootCanvas;
+    uint64_t m_rootCanvasTree = ~uint64_t{0};
 };
 
 /// A screen point from a UI world point (screen-space UI: the same pixels; no camera).
