@@ -89,6 +89,7 @@ void GameObject::AttachChild(std::unique_ptr<GameObject> c, size_t index) {
     // A child given to an object on its way out goes with it (and is never woken).
     if (m_beingDestroyed && !c->m_beingDestroyed) c->MarkDestroyedRecursive();
     c->m_parent = this;
+    c->m_transform->m_parent = m_transform;
     c->SetSceneRecursive(m_scene);
     if (index > m_children.size()) index = m_children.size();
     m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(index), std::move(c));
@@ -102,6 +103,7 @@ std::unique_ptr<GameObject> GameObject::DetachChild(GameObject& c) {
     std::unique_ptr<GameObject> out = std::move(*it);
     m_children.erase(it);
     out->m_parent = nullptr;
+    out->m_transform->m_parent = nullptr;
     return out;
 }
 
@@ -189,8 +191,11 @@ void GameObject::AdoptComponent(std::unique_ptr<Component> c, uint32_t mask) {
 
 void GameObject::SetTransform(std::unique_ptr<Transform> t) {
     t->m_gameObject = this;
+    t->m_parent = m_parent ? m_parent->m_transform : nullptr;
     m_transform = t.get();
     m_components[0] = std::move(t);
+    for (auto& c : m_children)
+        c->m_transform->m_parent = m_transform;
 }
 
 void GameObject::RemoveComponent(Component& c) {

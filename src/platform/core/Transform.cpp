@@ -30,11 +30,6 @@ void Transform::SetLocalScale(const Vector3& s) {
     Touch();
 }
 
-Transform* Transform::parent() const {
-    GameObject* p = gameObject().parent();
-    return p ? &p->transform() : nullptr;
-}
-
 Vector3 Transform::position() const {
     const Transform* p = parent();
     return p ? p->TransformPoint(m_localPosition) : m_localPosition;

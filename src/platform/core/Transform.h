@@ -58,7 +58,8 @@ class Transform : public Component {
     void RotateAround(const Vector3& point, const Vector3& axis, float degrees);
 
     // Hierarchy (the game object owns the tree; these are conveniences).
-    Transform* parent() const;
+    /// The parent object's transform (kept by the game object as the tree changes).
+    Transform* parent() const { return m_parent; }
     /// Reparents; keepWorld keeps the world pose, otherwise the local values stay.
     void SetParent(Transform* parent, bool keepWorld = true);
     size_t childCount() const;
@@ -74,6 +75,8 @@ class Transform : public Component {
     void Touch();
 
   private:
+    friend class GameObject;
+    Transform* m_parent = nullptr;
     Vector3 m_localPosition;
     Quaternion m_localRotation;
     Vector3 m_localScale = Vector3::one();
