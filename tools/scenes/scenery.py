@@ -365,10 +365,12 @@ def look_materials(look):
     return mats
 
 
-def mr(mesh, mat, shadows=True):
+def mr(mesh, mat, shadows=True, receive=True):
     c = comp("MeshRenderer", mesh=mesh, material=mat)
     if not shadows:
         c["castShadows"] = False
+    if not receive:
+        c["receiveShadows"] = False
     return c
 
 
@@ -443,7 +445,10 @@ def world(look, tracks=None, size=4000, seed=1):
     m = meshes()
     centre = ((roads.lo[0] + roads.hi[0]) / 2, (roads.lo[1] + roads.hi[1]) / 2)
     size = max(size, (roads.hi[0] - roads.lo[0]) + 2400, (roads.hi[1] - roads.lo[1]) + 2400)
-    out = [obj("Terrain", None, [mr(terrain.mesh("Terrain" + look["name"], centre, size), mats["ground"], False)])]
+    # The terrain neither casts nor receives the sun's shadow: it lies far below the decks, and it fills
+    # most of the screen, where a shadow lookup per pixel is the dearest part of a software frame.
+    out = [obj("Terrain", None, [mr(terrain.mesh("Terrain" + look["name"], centre, size), mats["ground"], False,
+                                    False)])]
     rnd = random.Random(seed * 31 + 5)
     style = look.get("terrain", "grass")
 

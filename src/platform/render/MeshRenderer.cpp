@@ -13,6 +13,7 @@ void MeshRenderer::Fields(FieldVisitor& v) {
     v(FIELD(color));
     v(FIELD(texture));
     v(FIELD(castShadows));
+    v(FIELD(receiveShadows));
 }
 
 void MeshRenderer::Awake() {

@@ -31,6 +31,7 @@ class MeshRenderer : public Behaviour {
     Color color = Color::white();            ///< used when no material is given
     std::shared_ptr<Texture2D> texture;      ///< used when no material is given
     bool castShadows = true;                 ///< drawn into the sun's shadow map (off for terrain)
+    bool receiveShadows = true;              ///< darkened where the sun's shadow falls (off: cheaper)
 
     void Fields(FieldVisitor& v) override;
     void Awake() override;

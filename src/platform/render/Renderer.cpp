@@ -622,9 +622,12 @@ void Renderer::Render() {
         const uint32_t frameLit = (shadowsOn ? meshfx::kShadows : 0) |
                                   (shadowsOn && gs.shadowTaps > 1 ? meshfx::kShadowTaps4 : 0) |
                                   (fv.pointCount > 0 ? meshfx::kPoints : 0);
-        auto featuresOf = [&](const Material& m) {
+        auto featuresOf = [&](const Material& m, bool receives) {
             const uint32_t own = MeshPrograms::FeaturesOf(m);
-            return own | frameAll | ((own & meshfx::kUnlit) ? 0 : frameLit);
+            if (own & meshfx::kUnlit) return own | frameAll;
+            uint32_t lit = frameLit;
+            if (!receives) lit &= ~(meshfx::kShadows | meshfx::kShadowTaps4);
+            return own | frameAll | lit;
         };
 
         I.opaque.clear();
@@ -655,7 +658,7 @@ void Renderer::Render() {
             FillInstance(I.instances.back(), pos, rot, scale);
             const auto inst = static_cast<uint32_t>(I.instances.size() - 1);
             auto& list = mat->transparent ? I.transparent : I.opaque;
-            const uint32_t features = featuresOf(*mat);
+            const uint32_t features = featuresOf(*mat, r->receiveShadows);
             const auto& chunks = mesh->chunks();
             if (chunks.empty()) {
                 if (seen) list.push_back({mesh, mat, dist, inst, features});

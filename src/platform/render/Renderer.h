@@ -35,7 +35,7 @@ struct GraphicsSettings {
     int msaaSamples = 4;                            ///< 2..8, with Msaa
     bool shadows = true;                            ///< the sun's shadow map
     int shadowMapSize = 2048;                       ///< texels a side, 512..4096
-    int shadowTaps = 4;                             ///< filtered taps per pixel: 1 or 4
+    int shadowTaps = 1; ///< filtered taps per pixel: 1 (the hardware's 2 × 2) or 4
 };
 
 struct RenderStats {
