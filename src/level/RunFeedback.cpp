@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "level/BoostTrail.h"
 #include "level/SmoothFollow.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Rigidbody.h"
@@ -41,6 +42,8 @@ void RunFeedback::Fields(eng::FieldVisitor& v) {
     v(FIELD(fallDepth));
     v(FIELD(crashSpeedLoss));
     v(FIELD(boostFovKick));
+    v(FIELD(boostShake));
+    v(FIELD(boostShakeSeconds));
 }
 
 void RunFeedback::Start() {
@@ -64,6 +67,12 @@ void RunFeedback::FindCar() {
     if (auto player = eng::GameObject::FindWithTag("Player")) {
         m_body = player->GetComponent<eng::Rigidbody>();
         m_boostEffect = FindNamed(*player, "BoostFlame");
+        if (m_boostEffect && !m_trail) {
+            auto& trail = gameObject().AddComponent<BoostTrail>();
+            trail.source = eng::Ref<eng::Transform>(&m_boostEffect->transform());
+            trail.body = m_body;
+            m_trail = eng::Ref<BoostTrail>(&trail);
+        }
     }
 }
 
@@ -82,7 +91,9 @@ void RunFeedback::Boost(bool on) {
     if (chaseCamera) {
         chaseCamera->minFov = m_baseMinFov + (on ? boostFovKick : 0.0f);
         chaseCamera->maxFov = m_baseMaxFov + (on ? boostFovKick : 0.0f);
+        if (on && boostShake > 0) chaseCamera->Kick(boostShake, boostShakeSeconds);
     }
+    if (m_trail) m_trail->emitting = on;
 }
 
 void RunFeedback::Update() {

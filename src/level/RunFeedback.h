@@ -5,8 +5,9 @@
 //   - a short red flash and "FELL OFF!" when the car drops below the road (before the game-over
 //     zone under the course reloads the level), "CRASH!" on a hard hit (a sudden loss of speed);
 //   - after such a reload, "-1 LIFE" and the lives left;
-//   - while boosting (the car's "BoostFlame" effect is on): streaks at the screen's sides and a wider
-//     field of view (the chase camera's).
+//   - while boosting (the car's "BoostFlame" effect is on): streaks at the screen's sides, a wider
+//     field of view and a short shake when it starts (the chase camera's), and flames streaming from
+//     the exhaust (a BoostTrail added to this object when the car is found).
 // All references are optional; a missing one switches its part off.
 #include <string>
 
@@ -23,6 +24,7 @@ class Rigidbody;
 
 namespace game {
 
+class BoostTrail;
 class SmoothFollow;
 
 class RunFeedback : public eng::Behaviour {
@@ -39,6 +41,8 @@ class RunFeedback : public eng::Behaviour {
     float fallDepth = 3.5f;             ///< m below the road's centre line that counts as falling off
     float crashSpeedLoss = 14.0f;       ///< m/s lost in one frame that counts as a crash
     float boostFovKick = 8.0f;          ///< degrees added while boosting
+    float boostShake = 0.14f;           ///< m, the camera's shake as a boost starts (0: none)
+    float boostShakeSeconds = 0.45f;    ///< s the shake lasts
 
     void Fields(eng::FieldVisitor& v) override;
     void Start() override;
@@ -53,6 +57,7 @@ class RunFeedback : public eng::Behaviour {
 
     eng::Ref<eng::Rigidbody> m_body;
     eng::Ref<eng::GameObject> m_boostEffect; ///< the car's "BoostFlame", on while it boosts
+    eng::Ref<BoostTrail> m_trail;            ///< its flames
     CentreLine m_route;
     float m_along = -1;
     float m_lastSpeed = 0;

@@ -87,6 +87,7 @@ void SmoothFollow::PlaceBehindWhenFar() {
     eng::Vector3 p = lookPoint - eng::Quaternion::AngleAxis(heading, eng::Vector3::up()) *
                                      eng::Vector3::forward() * distance;
     p.y = height + carPos.y + o.y;
+    m_shake = {};
     cam.SetPosition(p);
     cam.LookAt(lookPoint);
 }
@@ -99,9 +100,21 @@ float SmoothFollow::RotationDampingFor(float metresPerSecond) {
     return 3.0f * eng::mathf::Clamp01(metresPerSecond * 3.0f / 40.0f);
 }
 
+void SmoothFollow::Kick(float metres, float seconds) {
+    m_kickMetres = std::clamp(metres, 0.0f, 2.0f);
+    m_kickSeconds = m_kickLeft = std::clamp(seconds, 0.0f, 3.0f);
+    m_kickTime = 0;
+}
+
 void SmoothFollow::LateUpdate() {
     if (!target || !carRigidBody) return;
     const float t = eng::Time::deltaTime();
+    // Last frame's shake off first: the follow eases from where the camera would be without it.
+    eng::Transform& cam = transform();
+    if (m_shake.sqrMagnitude() > 0) {
+        cam.SetPosition(cam.position() - m_shake);
+        m_shake = {};
+    }
     const float v = carRigidBody->velocity().magnitude();
     speed = v * eng::kMsToMph;
 
@@ -117,7 +130,6 @@ void SmoothFollow::LateUpdate() {
     const float wantedHeight = height + carPos.y + o.y;
 
     rotationDamping = RotationDampingFor(v);
-    eng::Transform& cam = transform();
     const float heading = EaseAngle(cam.eulerAngles().y, wantedHeading, rotationDamping, t);
     const float camHeight = Ease(cam.position().y, wantedHeight, heightDamping, t);
 
@@ -126,6 +138,20 @@ void SmoothFollow::LateUpdate() {
     p.y = camHeight;
     cam.SetPosition(p);
     cam.LookAt(lookPoint);
+
+    if (m_kickLeft > 0 && t > 0) {
+        m_kickLeft = std::max(0.0f, m_kickLeft - t);
+        m_kickTime += t;
+        // Two unrelated wobbles across and up, dying away with the square of the time left, and a
+        // jolt back along the view at the start.
+        const float k = m_kickSeconds > 0 ? m_kickLeft / m_kickSeconds : 0.0f;
+        const float a = m_kickMetres * k * k;
+        const float across = std::sin(m_kickTime * 61.0f) * a;
+        const float up = std::sin(m_kickTime * 47.0f + 1.3f) * a * 0.6f;
+        const float back = a * k * 1.5f;
+        m_shake = cam.right() * across + cam.up() * up - cam.forward() * back;
+        cam.SetPosition(p + m_shake);
+    }
 }
 
 } // namespace game

@@ -44,6 +44,11 @@ class SmoothFollow : public eng::Behaviour {
     float WantedFov(float mph) const;
     /// Turning rate (1/s) for a car speed in m/s: 3 × clamp01(v × 3 / 40).
     static float RotationDampingFor(float metresPerSecond);
+    /// A short shake of the camera (a boost's kick): up to `metres` off its place, dying away over
+    /// `seconds` (scaled time). The follow itself is computed from the unshaken place.
+    void Kick(float metres, float seconds);
+    /// How far the camera stands off its followed place now (m; zero when not shaking).
+    eng::Vector3 shake() const { return m_shake; }
 
     void Fields(eng::FieldVisitor& v) override;
     void Awake() override;
@@ -57,6 +62,10 @@ class SmoothFollow : public eng::Behaviour {
 
     eng::Routine FindCar();
     void PlaceBehindWhenFar();
+
+    eng::Vector3 m_shake; ///< m, added to the followed place this frame
+    float m_kickLeft = 0, m_kickSeconds = 0, m_kickMetres = 0;
+    float m_kickTime = 0; ///< s since the kick began (the shake's phase)
 };
 
 } // namespace game

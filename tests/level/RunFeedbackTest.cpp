@@ -1,9 +1,10 @@
 // The run's feedback canvas on a real level scene: the speed readout follows the car, a fall below
 // the road says so before the game-over zone is reached, a hard hit says "CRASH!", and the boost
-// effect widens the chase camera's view.
+// effect widens the chase camera's view, shakes it as it starts, and streams pooled flames.
 #include "core/StoreFixture.h"
 
 #include "garage/UpgradeSystem.h"
+#include "level/BoostTrail.h"
 #include "level/SmoothFollow.h"
 #include "platform/core/SceneManager.h"
 #include "platform/physics/Rigidbody.h"
@@ -71,13 +72,25 @@ TEST_F(RunFeedbackTest, BoostingWidensTheChaseCameraAndShowsStreaks) {
     eng::Prefs::SetInt("BoosterNo", 3);
     controls->Throttle();
     Frames(60);
+    auto trail = eng::FindObjectOfType<game::BoostTrail>();
+    ASSERT_TRUE(trail) << "no flames for the boost";
+    EXPECT_EQ(trail->alive(), 0);
     controls->boost(true);
     Frames(3);
     ASSERT_TRUE(car->child(0).child(3).activeSelf()) << "the car does not boost";
     EXPECT_GT(follow->maxFov, base);
     EXPECT_TRUE(Obj("FeedbackCanvas").FindChild("Streaks")->activeSelf());
+    // The kick: the camera stands off its followed place, then settles.
+    EXPECT_GT(follow->shake().magnitude(), 0.01f);
+    const int pool = trail->pooled();
+    Frames(60);
+    EXPECT_FLOAT_EQ(follow->shake().magnitude(), 0.0f);
+    EXPECT_GT(trail->alive(), 5);
+    EXPECT_EQ(trail->pooled(), pool) << "flames are reused, never made while boosting";
     controls->boost(false);
     Frames(3);
     EXPECT_EQ(follow->maxFov, base);
     EXPECT_FALSE(Obj("FeedbackCanvas").FindChild("Streaks")->activeSelf());
+    Frames(30);
+    EXPECT_EQ(trail->alive(), 0);
 }
