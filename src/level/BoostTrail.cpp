@@ -6,7 +6,6 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "platform/image/Texture2D.h"
-#include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
@@ -42,7 +41,6 @@ eng::Color Mix(const eng::Color& a, const eng::Color& b, float t) {
 
 void BoostTrail::Fields(eng::FieldVisitor& v) {
     v(FIELD(source));
-    v(FIELD(body));
     v(FIELD(emitting));
     v(FIELD(poolSize));
     v(FIELD(rate));
@@ -87,7 +85,7 @@ void BoostTrail::MakePool() {
     }
 }
 
-void BoostTrail::Emit(const eng::Vector3& camPos) {
+void BoostTrail::Emit(const eng::Vector3& camPos, float age) {
     if (m_pool.empty() || !source) return;
     Flame& f = m_pool[m_next];
     m_next = (m_next + 1) % m_pool.size();
@@ -96,16 +94,28 @@ void BoostTrail::Emit(const eng::Vector3& camPos) {
         m_random = m_random * 1664525u + 1013904223u;
         return static_cast<float>(m_random >> 8) / static_cast<float>(1u << 23) - 1.0f;
     };
-    const eng::Transform& s = *source;
-    const eng::Vector3 back = -s.forward();
-    f.pos = s.position() + s.right() * (random() * spread) + s.up() * (random() * spread * 0.4f);
-    const eng::Vector3 carVel = body ? body->velocity() : eng::Vector3{};
-    f.vel = carVel + back * (exitSpeed * (0.8f + 0.2f * random())) + s.up() * (0.6f * random());
-    f.age = 0;
+    f.local = {random() * spread, random() * spread * 0.4f, 0};
+    f.vel = {random() * 0.5f, 0.4f * random(), -exitSpeed * (0.8f + 0.2f * random())};
+    // Born `age` s ago within this frame, so a long frame's flames spread out along the jet.
+    f.age = std::max(age, 0.0f);
+    f.local = f.local + f.vel * f.age;
     f.on = true;
-    f.obj->transform().SetPosition(f.pos);
-    f.obj->transform().SetRotation(eng::Quaternion::LookRotation((f.pos - camPos).normalized()));
+    Place(f, camPos, std::min(f.age / std::max(life, 0.05f), 1.0f));
     f.renderer->SetEnabled(true);
+}
+
+void BoostTrail::Place(Flame& f, const eng::Vector3& camPos, float t) {
+    const eng::Transform& s = *source;
+    const eng::Vector3 at =
+        s.position() + s.right() * f.local.x + s.up() * f.local.y + s.forward() * f.local.z;
+    eng::Transform& tr = f.obj->transform();
+    tr.SetPosition(at);
+    const eng::Vector3 toFlame = at - camPos;
+    if (toFlame.sqrMagnitude() > 1e-6f) tr.SetRotation(eng::Quaternion::LookRotation(toFlame.normalized()));
+    tr.SetLocalScale(eng::Vector3::one() * (startSize + (endSize - startSize) * t));
+    const eng::Color c = Mix(hot, cool, t);
+    f.mat->color = c;
+    f.mat->emissionColor = eng::Color(c.r * 0.3f, c.g * 0.25f, c.b * 0.2f);
 }
 
 void BoostTrail::LateUpdate() {
@@ -115,36 +125,28 @@ void BoostTrail::LateUpdate() {
     eng::Camera* cam = eng::Camera::main();
     const eng::Vector3 camPos = cam ? cam->transform().position() : eng::Vector3{};
     const float lifeSecs = std::max(life, 0.05f);
-    if (emitting && source) {
-        m_due += dt * std::max(rate, 0.0f);
-        for (int guard = 0; m_due >= 1.0f && guard < 16; ++guard) {
-            Emit(camPos);
-            m_due -= 1.0f;
-        }
-        m_due = std::min(m_due, 1.0f);
-    } else {
-        m_due = 0;
-    }
     for (Flame& f : m_pool) {
         if (!f.on || !f.obj) continue;
         f.age += dt;
         const float t = f.age / lifeSecs;
-        if (t >= 1.0f) {
+        if (t >= 1.0f || !source) {
             f.on = false;
             if (f.renderer) f.renderer->SetEnabled(false);
             continue;
         }
-        f.vel = f.vel * std::max(0.0f, 1.0f - 3.0f * dt); // the air slows it
-        f.pos = f.pos + f.vel * dt;
-        eng::Transform& tr = f.obj->transform();
-        tr.SetPosition(f.pos);
-        const eng::Vector3 toFlame = f.pos - camPos;
-        if (toFlame.sqrMagnitude() > 1e-6f)
-            tr.SetRotation(eng::Quaternion::LookRotation(toFlame.normalized()));
-        tr.SetLocalScale(eng::Vector3::one() * (startSize + (endSize - startSize) * t));
-        const eng::Color c = Mix(hot, cool, t);
-        f.mat->color = eng::Color(c.r, c.g, c.b, c.a);
-        f.mat->emissionColor = eng::Color(c.r * 0.6f, c.g * 0.6f, c.b * 0.6f);
+        f.local = f.local + f.vel * dt;
+        Place(f, camPos, t);
+    }
+    // New flames after the old have moved, so none moves twice in its first frame.
+    if (emitting && source) {
+        m_due += dt * std::max(rate, 0.0f);
+        for (int guard = 0; m_due >= 1.0f && guard < 16; ++guard) {
+            m_due -= 1.0f;
+            Emit(camPos, m_due / std::max(rate, 1.0f));
+        }
+        m_due = std::min(m_due, 1.0f);
+    } else {
+        m_due = 0;
     }
 }
 

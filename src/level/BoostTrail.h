@@ -1,8 +1,8 @@
 #pragma once
 // BoostTrail: flames streaming from the car's exhaust while it boosts. A fixed pool of soft glowing
 // sprites, made once when the trail first has a source and reused round-robin: a boosting frame
-// creates no object and allocates nothing. Each flame leaves the exhaust backwards, stands in the
-// world (so the flames stretch out behind a fast car), grows, cools from yellow to red and fades.
+// creates no object and allocates nothing. Each flame leaves the exhaust backwards as a jet does (it
+// moves with the exhaust, whatever the car's speed), grows, cools from yellow to red and fades.
 #include <memory>
 #include <vector>
 
@@ -13,7 +13,6 @@
 namespace eng {
 class Material;
 class MeshRenderer;
-class Rigidbody;
 } // namespace eng
 
 namespace game {
@@ -23,7 +22,6 @@ class BoostTrail : public eng::Behaviour {
   public:
     // ---- set in the scene (or by RunFeedback) ----
     eng::Ref<eng::Transform> source; ///< where the flames leave, facing the car's way (its "BoostFlame")
-    eng::Ref<eng::Rigidbody> body;   ///< the car's body (its speed is given to new flames); optional
     bool emitting = false;           ///< flames are made while set
     int poolSize = 28;               ///< flames alive at most (4..128)
     float rate = 70.0f;              ///< flames per second while emitting
@@ -48,12 +46,14 @@ class BoostTrail : public eng::Behaviour {
         eng::Ref<eng::GameObject> obj;
         eng::MeshRenderer* renderer = nullptr;
         std::shared_ptr<eng::Material> mat;
-        eng::Vector3 pos, vel;
+        eng::Vector3 local, vel; ///< m and m/s in the source's frame (x right, y up, z forward)
         float age = 0;
         bool on = false;
     };
     void MakePool();
-    void Emit(const eng::Vector3& camPos);
+    void Emit(const eng::Vector3& camPos, float age);
+    /// Puts the flame where its offset says, facing the camera, at its size for age fraction `t`.
+    void Place(Flame& f, const eng::Vector3& camPos, float t);
 
     std::vector<Flame> m_pool;
     size_t m_next = 0;

@@ -70,7 +70,6 @@ void RunFeedback::FindCar() {
         if (m_boostEffect && !m_trail) {
             auto& trail = gameObject().AddComponent<BoostTrail>();
             trail.source = eng::Ref<eng::Transform>(&m_boostEffect->transform());
-            trail.body = m_body;
             m_trail = eng::Ref<BoostTrail>(&trail);
         }
     }

@@ -151,28 +151,33 @@ void main() {
     vec3 light = uAmbient + uDirColor[0].rgb * sun;
     for (int i = 1; i < uDirCount; ++i)
         light += uDirColor[i].rgb * max(dot(n, -uDirDir[i].xyz), 0.0);
-#ifdef POINTS
-    for (int i = 0; i < uPointCount; ++i) {
-        vec3 d = uPointPos[i].xyz - vWorldPos;
-        float dist = length(d);
-        float k = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
-        light += uPointColor[i].rgb * (k * k) * max(dot(n, d / max(dist, 1e-4)), 0.0);
-    }
-#endif
-    c *= light;
 #ifdef SPECULAR
     // The sky (and, below the horizon, its horizon colour) mirrored in the surface, stronger at grazing
-    // angles, and the sun's highlight; both where the sun's light reaches for the highlight.
+    // angles, and the highlights of the sun (where its light reaches) and of the point lights.
     vec3 v = normalize(-toFrag);
     float nv = max(dot(n, v), 0.0);
     float f = 1.0 - nv;
     float f2 = f * f;
     float fresnel = uSpecular.x + (1.0 - uSpecular.x) * (f2 * f2 * f);
-    vec3 r = reflect(-v, n);
-    c = mix(c, SkyGradient(r) * uSpecularTint, fresnel * uSpecular.w);
-    vec3 h = normalize(v - uDirDir[0].xyz);
-    float nh = max(dot(n, h), 0.0);
-    c += uDirColor[0].rgb * (pow(nh, uSpecular.y) * uSpecular.z * fresnel * sun);
+    float nh = max(dot(n, normalize(v - uDirDir[0].xyz)), 0.0);
+    vec3 highlight = uDirColor[0].rgb * (pow(nh, uSpecular.y) * sun);
+#endif
+#ifdef POINTS
+    for (int i = 0; i < uPointCount; ++i) {
+        vec3 d = uPointPos[i].xyz - vWorldPos;
+        float dist = length(d);
+        vec3 l = d / max(dist, 1e-4);
+        float k = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
+        light += uPointColor[i].rgb * (k * k) * max(dot(n, l), 0.0);
+#ifdef SPECULAR
+        highlight += uPointColor[i].rgb * (k * pow(max(dot(n, normalize(v + l)), 0.0), uSpecular.y));
+#endif
+    }
+#endif
+    c *= light;
+#ifdef SPECULAR
+    c = mix(c, SkyGradient(reflect(-v, n)) * uSpecularTint, fresnel * uSpecular.w);
+    c += highlight * (uSpecular.z * fresnel);
 #endif
 #endif
     c += uEmission;
