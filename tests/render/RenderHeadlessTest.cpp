@@ -8,6 +8,7 @@
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/MeshPrograms.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Renderer.h"
@@ -228,4 +229,35 @@ TEST_F(RenderHeadlessTest, LargeMeshesAreCutIntoRunsWhoseBoundsHoldTheirTriangle
     bad->triangles[5] = 999999;
     bad->MarkChanged();
     EXPECT_FALSE(bad->chunks().empty());
+}
+
+// What a material's named floats ask of the renderer: gloss chooses the highlight program (a rough
+// one does without), a lamp's "_Intensity" lights its emission up, and bad values stay in range.
+TEST(RenderMaterialTest, GlossAndLampIntensityChooseTheShading) {
+    struct Case {
+        const char* json;
+        uint32_t features;
+        float boost;
+    } cases[] = {
+        {R"({"color": [1, 0, 0, 1]})", 0, 1.0f},
+        {R"({"floats": {"_Metallic": 0.6, "_Glossiness": 0.7}})", meshfx::kSpecular, 1.0f},
+        {R"({"floats": {"_Glossiness": 0.05}})", 0, 1.0f},
+        {R"({"unlit": true, "floats": {"_Glossiness": 0.9}})", meshfx::kUnlit, 1.0f},
+        {R"({"emission": [0.35, 0, 0], "floats": {"_Intensity": 0.1}})", 0, 2.0f},
+        {R"({"floats": {"_Intensity": -3, "_Glossiness": 7}})", meshfx::kSpecular, 1.0f},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto m = Material::FromJson(c.json, error);
+        ASSERT_TRUE(m) << c.json << ": " << error;
+        EXPECT_EQ(MeshPrograms::FeaturesOf(*m), c.features) << c.json;
+        EXPECT_FLOAT_EQ(m->emissionBoost(), c.boost) << c.json;
+        EXPECT_LE(m->glossiness(), 1.0f);
+    }
+    // The brake lights: set from code each frame, read at once.
+    Material tail;
+    tail.SetFloat("_Intensity", 0.1f);
+    EXPECT_FLOAT_EQ(tail.emissionBoost(), 2.0f);
+    tail.SetFloat("_Intensity", 0.0f);
+    EXPECT_FLOAT_EQ(tail.emissionBoost(), 1.0f);
 }

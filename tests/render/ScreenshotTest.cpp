@@ -17,6 +17,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/DrawList2D.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/MeshPrograms.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
@@ -233,4 +234,29 @@ TEST_F(ScreenshotTest, BloomAndSunShaftsAddPassesAndLightWhenEnabled) {
             sumBoth += b.r + b.g + b.b;
         }
     EXPECT_GT(sumBoth, sumPlain * 1.02);
+}
+
+// Every program the renderer can ask for compiles (a failing one would leave its surfaces undrawn):
+// each combination of features, less those that never meet (an unlit surface has no lights).
+TEST_F(ScreenshotTest, EveryMeshProgramCompiles) {
+    RuntimeOptions o;
+    o.headless = false;
+    o.windowWidth = 64;
+    o.windowHeight = 64;
+    Runtime rt(o);
+    Renderer* r = rt.subsystem<Renderer>();
+    ASSERT_TRUE(r && r->ok());
+    MeshPrograms programs;
+    MeshFrameValues values;
+    programs.BeginFrame(values);
+    const uint32_t litOnly = meshfx::kShadows | meshfx::kShadowTaps4 | meshfx::kPoints | meshfx::kSpecular;
+    int asked = 0;
+    for (uint32_t f = 0; f < meshfx::kCount; ++f) {
+        if ((f & meshfx::kUnlit) && (f & litOnly)) continue;
+        if ((f & meshfx::kShadowTaps4) && !(f & meshfx::kShadows)) continue;
+        ++asked;
+        EXPECT_TRUE(programs.Use(f)) << "features " << f;
+    }
+    EXPECT_EQ(programs.compiled(), asked);
+    programs.Release();
 }
