@@ -623,7 +623,7 @@ MATERIALS = {
     "GarageWall.json": {"color": [0.2, 0.22, 0.27, 1]},
     "GarageTurntable.json": {"color": [0.28, 0.3, 0.35, 1]},
     "GarageGlow.json": {"color": [0.95, 0.45, 0.1, 1], "emission": [0.7, 0.3, 0.05]},
-    "GarageStrip.json": {"color": [0.85, 0.92, 1, 1], "emission": [0.8, 0.88, 1.0], "unlit": True},
+    "GarageStrip.json": {"color": [0.42, 0.5, 0.62, 1], "emission": [0.3, 0.36, 0.46], "unlit": True},
     "GarageTyre.json": {"color": [0.06, 0.06, 0.07, 1]},
     "GarageChest.json": {"color": [0.75, 0.12, 0.1, 1]},
 }
@@ -660,8 +660,8 @@ def showroom(g):
         cylinder("Turntable", (0, SPOT[1] / 2, 0), (6.0, SPOT[1] / 2, 6.0), "GarageTurntable.json"),
         cylinder("TurntableRing", (0, 0.03, 0), (6.5, 0.06, 6.5), "GarageGlow.json"),
     ]
-    for i, y in enumerate((1.6, 5.8)):
-        parts.append(box("BackStrip%d" % i, (0, y, 13.75), (26, 0.12, 0.1), "GarageStrip.json"))
+    # One soft strip low on the back wall: a bright, thin line up high ran behind the hub's top buttons.
+    parts.append(box("BackStrip0", (0, 1.6, 13.75), (26, 0.3, 0.1), "GarageStrip.json"))
     for i, x in enumerate((-9, -3, 3, 9)):
         parts.append(box("BackPanel%d" % i, (x, 3.7, 13.76), (5.2, 3.4, 0.05), "GarageTurntable.json"))
     for i, (x, z) in enumerate([(-10, 10), (-10, 8.8), (-8.8, 10)]):
