@@ -60,7 +60,11 @@ void VehicleAudio2017::ChangeGear() {
 void VehicleAudio2017::LateUpdate() {
     // The game stands still: so does every sound of the car.
     if (eng::Time::timeScale() == 0.0f) {
-        for (auto& source : gameObject().GetComponentsInChildren<eng::AudioSource>(true))
+        if (m_sources.empty() || m_sourcesTree != eng::GameObject::treeVersion()) {
+            m_sourcesTree = eng::GameObject::treeVersion();
+            m_sources = gameObject().GetComponentsInChildren<eng::AudioSource>(true);
+        }
+        for (auto& source : m_sources)
             if (source && source->isPlaying()) {
                 source->Pause();
                 m_pausedByUs.push_back(source);
@@ -87,6 +91,7 @@ void VehicleAudio2017::LateUpdate() {
 
 void VehicleAudio2017::OnDisable() {
     m_pausedByUs.clear();
+    m_sources.clear();
 }
 
 } // namespace game

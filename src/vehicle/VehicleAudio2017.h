@@ -47,6 +47,9 @@ class VehicleAudio2017 : public eng::Behaviour {
     eng::Ref<VehicleController2017> m_CarController;
     int m_upShiftsHeard = 0;
     std::vector<eng::Ref<eng::AudioSource>> m_pausedByUs;
+    /// The car's sources, looked up again only when objects were made, removed or moved.
+    std::vector<eng::Ref<eng::AudioSource>> m_sources;
+    uint64_t m_sourcesTree = 0;
 };
 
 } // namespace game
