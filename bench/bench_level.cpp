@@ -18,6 +18,8 @@
 //   bench_level fixture              the road fixture of the tests
 //   --repeat N                       runs of each level (default 3); the figures are the best run's
 //                                    game frames and the best run's floor (a busy machine disturbs some)
+//   STUNTCAR_BENCH_SLOW_US=U         (environment) prints every driven frame above U µs without the
+//                                    driver: its steps, allocations and whether object trees changed
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -305,6 +307,8 @@ bool RunLevel(const std::string& scene, int level, bool fixture, LevelResult& ou
         uint64_t lastStep = 0;
         Ref<Rigidbody> carBody;
         Ref<game::Autopilot> pilot;
+        const char* slowEnv = std::getenv("STUNTCAR_BENCH_SLOW_US"); // prints the frames above it
+        const double slowUs = slowEnv ? std::atof(slowEnv) : 0;
         for (long frame = 0; frame < 60L * 600 && !rt.quitRequested(); ++frame) {
             const double cost0 = game::Autopilot::costSeconds();
             const long allocations0 = g_allocations.load();
@@ -353,6 +357,11 @@ bool RunLevel(const std::string& scene, int level, bool fixture, LevelResult& ou
                     out.allocations += allocated;
                     out.mostInAFrame = std::max(out.mostInAFrame, allocated);
                 }
+                if (slowUs > 0 && us.back() - cost > slowUs)
+                    std::fprintf(stderr,
+                                 "slow frame %zu: %.1f us (driver %.1f), %d steps, %ld allocations%s\n",
+                                 us.size() - 1, us.back() - cost, cost, steps, allocated,
+                                 treesChanged ? ", object trees changed" : "");
                 stepsPerFrame.push_back(body ? steps : 0);
                 firstState.push_back(body && steps > 0 ? after.size() - 1 : 0);
             }

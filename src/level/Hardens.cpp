@@ -4,6 +4,7 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/physics/Rigidbody.h"
 
 namespace game {
 
@@ -12,6 +13,12 @@ REGISTER_COMPONENT(Hardens)
 void Hardens::Fields(eng::FieldVisitor& v) {
     v(FIELD(timer));
     v(FIELD(tem));
+}
+
+void Hardens::Start() {
+    // Placed at rest (the first one by the level, each copy at its start point): it waits asleep until
+    // something runs into it, so standing obstacles cost the physics step nothing.
+    if (auto rb = GetComponent<eng::Rigidbody>()) rb->Sleep();
 }
 
 void Hardens::Update() {

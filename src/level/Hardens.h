@@ -5,7 +5,8 @@
 // What it expects of the scene: a (non-trigger) collider on the same object (a Rigidbody if it is to
 // move); named exactly "box" it pushes back by 10 m/s, under any other name by 12 m/s. A respawning
 // ("Stc") obstacle sits under a parent object that marks its start point. Touching the "Finish" zone
-// removes it.
+// removes it. An obstacle with a Rigidbody starts asleep, standing where it was placed until something
+// runs into it.
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 
@@ -25,6 +26,7 @@ class Hardens : public eng::Behaviour {
     static constexpr float kPush = -12.0f;           ///< m/s along this object's forward (others)
 
     void Fields(eng::FieldVisitor& v) override;
+    void Start() override;
     void Update() override;
     void OnCollisionEnter(eng::Collision& collision) override;
 };

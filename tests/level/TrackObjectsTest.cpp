@@ -4,6 +4,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <set>
+
 #include "level/AddForce.h"
 #include "level/BoosterRotation.h"
 #include "level/Hardens.h"
@@ -170,6 +172,56 @@ TEST_F(TrackObjectsTest, ObstaclesPushTheCarBackByTheirName) {
         Obj(c.name).GetComponent<game::Hardens>()->OnCollisionEnter(hit);
         ExpectNear(Body(Car()).velocity(), {c.push, 0, 0}, 1e-3f, c.name);
     }
+}
+
+TEST_F(TrackObjectsTest, RespawnBuildsOnlyTheNewObstaclesBody) {
+    // As on a level: a dynamic crate under its holder, the road and a rail static, the car driving.
+    LoadTrack(R"({"name": "Road", "transform": {"position": [0, -0.5, 30]}, "components": [
+      {"type": "BoxCollider", "size": [20, 1, 100]}]},
+    {"name": "Rail", "transform": {"position": [9, 0.5, 30]}, "components": [
+      {"type": "BoxCollider", "size": [0.5, 1, 100]}]},
+    {"name": "Holder", "transform": {"position": [0, 1.01, 60], "rotation": [0, 30, 0]}, "children": [
+      {"name": "Crate", "tag": "Stc", "transform": {"position": [0, 0, 0], "scale": [2, 2, 2]}, "components": [
+        {"type": "Rigidbody", "mass": 220}, {"type": "BoxCollider"}, {"type": "Hardens", "timer": 1}]}]})");
+    physics::PhysicsWorld& world = PhysicsScene::Of(*runtime->activeScene()).world();
+    auto bodies = [&] {
+        std::set<uint64_t> ids; // a body made again gets a new id (its address may be reused)
+        const btCollisionObjectArray& a = world.bt().getCollisionObjectArray();
+        for (int i = 0; i < a.size(); ++i)
+            if (const physics::Body* b = physics::PhysicsWorld::RefOf(a[i], -1).body) ids.insert(b->id());
+        return ids;
+    };
+    GameObject& holder = Obj("Holder");
+    Ref<GameObject> first(&holder.child(0));
+    const uint64_t firstBody = Body(*first).body()->id();
+    std::set<uint64_t> others = bodies();
+    others.erase(firstBody);
+    const size_t count = world.bodyCount();
+
+    Seconds(1.1f);
+    ASSERT_FALSE(first) << "respawned";
+    ASSERT_EQ(holder.childCount(), 1u);
+    GameObject& second = holder.child(0);
+    const uint64_t secondBody = Body(second).body()->id();
+    std::set<uint64_t> now = bodies();
+    EXPECT_EQ(now.count(firstBody), 0u) << "the old crate's body is gone";
+    now.erase(secondBody);
+    EXPECT_EQ(now, others) << "the road, the rail and the car keep the bodies they had";
+    EXPECT_EQ(world.bodyCount(), count);
+
+    // A fresh copy at the holder's place, with a full interval.
+    EXPECT_EQ(second.tag(), "Stc");
+    ExpectNear(second.transform().position(), holder.transform().position(), 0.05f, "at the holder");
+    EXPECT_LT(Quaternion::Angle(second.transform().rotation(), holder.transform().rotation()), 1.0f);
+    EXPECT_GT(second.GetComponent<game::Hardens>()->timer, 9.0f);
+
+    // It waits asleep where it stands, and the car running into it knocks it away.
+    EXPECT_TRUE(Body(second).IsSleeping());
+    Car().transform().SetPosition({0, 1, 50});
+    Frames(1);
+    Body(Car()).SetVelocity({0, 0, 15});
+    Seconds(1.0f);
+    EXPECT_GT(Vector3::Distance(second.transform().position(), holder.transform().position()), 0.5f);
 }
 
 TEST_F(TrackObjectsTest, RespawningObstacleReturnsToItsParentEveryTenSeconds) {

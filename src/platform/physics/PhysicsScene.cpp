@@ -29,6 +29,12 @@ void EraseOne(std::vector<T*>& v, T* item) {
     if (it != v.end()) v.erase(it);
 }
 
+bool IsAtOrBelow(const GameObject& go, const GameObject& top) {
+    for (const GameObject* p = &go; p; p = p->parent())
+        if (p == &top) return true;
+    return false;
+}
+
 /// Pose of a collider's shape: its object's pose with the centre applied.
 void ColliderPose(const Collider& c, Vector3& position, Quaternion& rotation) {
     const Transform& t = c.transform();
@@ -70,9 +76,10 @@ void PhysicsScene::Add(Rigidbody& rb) {
     rb.m_scene = this;
     rb.m_dirty = true;
     m_rigidbodies.push_back(&rb);
-    // Colliders and wheels below it may change hands.
+    // Only colliders on its object or below it may change hands (the rebuild finds out which); every
+    // other body stays as it is, so a body made during play costs only itself.
     for (Collider* c : m_colliders)
-        c->m_dirty = true;
+        if (IsAtOrBelow(c->gameObject(), rb.gameObject())) c->m_dirty = true;
     m_dirty = true;
 }
 
