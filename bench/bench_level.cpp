@@ -18,6 +18,8 @@
 //   bench_level fixture              the road fixture of the tests
 //   --repeat N                       runs of each level (default 3); the figures are the best run's
 //                                    game frames and the best run's floor (a busy machine disturbs some)
+//   STUNTCAR_BENCH_ALLOC_STACKS=1    (environment) prints the first call stacks of each steady frame
+//                                    that allocates
 //   STUNTCAR_BENCH_SLOW_US=U         (environment) prints every driven frame above U µs without the
 //                                    driver: its steps, allocations and whether object trees changed
 #include <algorithm>
@@ -25,6 +27,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <execinfo.h>
 #include <filesystem>
 #include <map>
 #include <new>
@@ -49,15 +52,42 @@
 using namespace eng;
 
 // Every allocation of the main thread while counting is on: a steady frame should make none.
+// With STUNTCAR_BENCH_ALLOC_STACKS set, the call stacks of a frame's first allocations are kept (in
+// fixed buffers, so keeping them allocates nothing) and printed when the frame turns out steady.
 namespace {
 std::atomic<long> g_allocations{0};
 thread_local bool t_counting = false;
+bool g_keepStacks = false;
+constexpr int kStacks = 4, kDepth = 24;
+void* g_stacks[kStacks][kDepth];
+int g_stackDepth[kStacks];
+int g_stacksKept = 0;
+
+void KeepStack() {
+    if (g_stacksKept >= kStacks) return;
+    t_counting = false; // backtrace itself must not count
+    g_stackDepth[g_stacksKept] = backtrace(g_stacks[g_stacksKept], kDepth);
+    ++g_stacksKept;
+    t_counting = true;
+}
+
+void PrintStacks(size_t frame) {
+    std::fprintf(stderr, "steady frame %zu allocates; first call stacks:\n", frame);
+    for (int i = 0; i < g_stacksKept; ++i) {
+        std::fprintf(stderr, " allocation %d:\n", i + 1);
+        std::fflush(stderr);
+        backtrace_symbols_fd(g_stacks[i], g_stackDepth[i], 2);
+    }
+}
 } // namespace
 
 // The replacements pair malloc with free themselves; the compiler can't see that through inlining.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
-    if (t_counting) g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (t_counting) {
+        g_allocations.fetch_add(1, std::memory_order_relaxed);
+        if (g_keepStacks) KeepStack();
+    }
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
@@ -313,6 +343,7 @@ bool RunLevel(const std::string& scene, int level, bool fixture, LevelResult& ou
             const double cost0 = game::Autopilot::costSeconds();
             const long allocations0 = g_allocations.load();
             const uint64_t trees0 = GameObject::hierarchyVersion();
+            g_stacksKept = 0;
             t_counting = true;
             auto t0 = std::chrono::steady_clock::now();
             rt.Frame();
@@ -350,7 +381,10 @@ bool RunLevel(const std::string& scene, int level, bool fixture, LevelResult& ou
                     ++out.framesChangingTrees;
                 } else {
                     ++out.steadyFrames;
-                    if (allocated > 0) ++out.steadyFramesAllocating;
+                    if (allocated > 0) {
+                        ++out.steadyFramesAllocating;
+                        if (g_keepStacks) PrintStacks(us.size() - 1);
+                    }
                 }
                 if (allocated > 0) {
                     ++out.framesAllocating;
@@ -403,6 +437,11 @@ int LevelCount(const std::string& scene) {
 
 int main(int argc, char** argv) {
     Log::SetQuiet(true);
+    if (std::getenv("STUNTCAR_BENCH_ALLOC_STACKS")) {
+        g_keepStacks = true;
+        void* warm[1];
+        backtrace(warm, 1); // loads the unwinder now, not inside a counted frame
+    }
     struct Job {
         std::string scene;
         int level; ///< -1: every level

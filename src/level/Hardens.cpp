@@ -29,6 +29,8 @@ void Hardens::Update() {
     if (!parent) throw eng::MissingReference("a respawning obstacle needs a parent to mark its start point");
     const eng::Transform& home = parent->transform();
     tem = eng::Instantiate(gameObject(), home.position(), home.rotation(), parent);
+    // The copy's body is made now, with the copy, and waits asleep.
+    if (auto rb = tem->GetComponent<eng::Rigidbody>()) rb->Sleep();
     eng::Destroy(gameObject());
 }
 
