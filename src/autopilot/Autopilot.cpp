@@ -292,6 +292,7 @@ void Autopilot::FindObstacles(const Vector3& carPos) {
                 for (const auto& root : scene.roots())
                     collect(collect, *root);
             });
+        m_ahead.reserve(m_obstacles.size()); // the frames until the next search add none
     }
     m_ahead.clear();
     for (const auto& h : m_obstacles) {

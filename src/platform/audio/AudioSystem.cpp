@@ -19,6 +19,7 @@ namespace {
 }
 
 AudioSystem::AudioSystem(Runtime& rt) {
+    m_tracked.Reserve(64); // a sound starting during play takes nothing from the heap
     int rate = kOutputRate;
     if (!rt.headless()) {
         RouteSoundLibraryErrorsToLog();

@@ -48,6 +48,10 @@ void ColliderPose(const Collider& c, Vector3& position, Quaternion& rotation) {
 
 PhysicsScene::PhysicsScene() {
     m_simTime = Time::timeAsDouble();
+    // Room for a busy step's contacts, so the kept buffers don't grow during play.
+    m_events.reserve(64);
+    m_points.reserve(256);
+    m_contactScratch.reserve(16);
 }
 
 PhysicsScene::~PhysicsScene() {
@@ -444,12 +448,19 @@ void PhysicsScene::Deliver(std::vector<DispatchEvent>& events, const std::vector
                     Collision col(other, otherRb);
                     col.impulse = e.impulse;
                     col.relativeVelocity = side == 0 ? e.relativeVelocity : -e.relativeVelocity;
+                    // The points go in a kept buffer, lent to the collision and taken back after.
+                    col.contacts.swap(m_contactScratch);
                     col.contacts.assign(points.begin() + static_cast<std::ptrdiff_t>(e.firstPoint),
                                         points.begin() +
                                             static_cast<std::ptrdiff_t>(e.firstPoint + e.pointCount));
                     if (side == 1)
                         for (auto& p : col.contacts)
                             p.normal = -p.normal;
+                    struct GiveBack { // also when a handler throws
+                        std::vector<ContactPoint>& from;
+                        std::vector<ContactPoint>& to;
+                        ~GiveBack() { to.swap(from); }
+                    } giveBack{col.contacts, m_contactScratch};
                     rt->DispatchCollision(*target, col, e.enter);
                 }
             }

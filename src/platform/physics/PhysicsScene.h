@@ -91,8 +91,9 @@ class PhysicsScene : public Scene::Extension {
     std::vector<Collider*> m_colliders;
     std::vector<WheelCollider*> m_wheels;
     bool m_dirty = false; ///< set by anything that needs a rebuild; Rebuild returns at once when clear
-    std::vector<DispatchEvent> m_events; ///< kept between steps (capacity reused)
-    std::vector<ContactPoint> m_points;  ///< contact points of m_events, kept between steps
+    std::vector<DispatchEvent> m_events;        ///< kept between steps (capacity reused)
+    std::vector<ContactPoint> m_points;         ///< contact points of m_events, kept between steps
+    std::vector<ContactPoint> m_contactScratch; ///< lent to each Collision handed over (capacity kept)
     bool m_dispatching = false;
     double m_simTime = 0; ///< s of scaled time the steps have covered
 };

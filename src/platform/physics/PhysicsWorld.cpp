@@ -75,9 +75,10 @@ PhysicsWorld::PhysicsWorld()
     // is moved by hand through Body::SetPose, which refreshes its bounds itself.
     m_world->setForceUpdateAllAabbs(false);
     // Room for the contacts of a busy step, so collecting them does not allocate mid-level.
-    m_pairs.reserve(64);
-    m_scratch.reserve(64);
-    m_events.reserve(64);
+    // Room for a busy level's contacts (resting obstacles keep theirs), so no step grows them.
+    m_pairs.reserve(256);
+    m_scratch.reserve(256);
+    m_events.reserve(128);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -167,6 +168,7 @@ void PhysicsWorld::CollectEvents() {
     };
     static thread_local std::vector<Found> found;
     found.clear();
+    if (found.capacity() < m_pairs.capacity()) found.reserve(m_pairs.capacity());
     const int manifolds = m_dispatcher->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* m = m_dispatcher->getManifoldByIndexInternal(i);
