@@ -27,8 +27,12 @@ class SafeList {
         return t && std::find(m_items.begin(), m_items.end(), t) != m_items.end();
     }
 
-    /// Room for `n` items, so adding up to that many takes nothing from the heap.
-    void Reserve(size_t n) { m_items.reserve(n); }
+    /// Room for `n` items, so adding (and removing during a pass) up to that many takes nothing from
+    /// the heap.
+    void Reserve(size_t n) {
+        m_items.reserve(n);
+        m_holes.reserve(n);
+    }
 
     void Add(T* t) {
         if (!t || Contains(t)) return;
