@@ -20,11 +20,13 @@ class ContactLog : public Behaviour {
     std::vector<std::string> lines;
     bool sawContacts = false;
     bool otherHadBody = false;
+    Vector3 normal; ///< of the last entering collision's first point
     void OnTriggerEnter(Collider& other) override { lines.push_back("trigger enter " + other.tag()); }
     void OnTriggerExit(Collider& other) override { lines.push_back("trigger exit " + other.tag()); }
     void OnCollisionEnter(Collision& c) override {
         lines.push_back("collision enter " + c.tag());
         sawContacts = !c.contacts.empty();
+        if (sawContacts) normal = c.contacts.front().normal;
         otherHadBody = c.rigidbody() != nullptr;
     }
     void OnCollisionExit(Collision& c) override { lines.push_back("collision exit " + c.tag()); }
@@ -91,6 +93,9 @@ TEST_F(PhysicsComponentsTest, CollisionReportsTheOthersTagBodyAndContacts) {
     ContactLog& ground = LogOf("Ground");
     EXPECT_EQ(ground.Count("collision enter Player"), 1u);
     EXPECT_TRUE(ground.otherHadBody);
+    // Each side's normals point from the other side toward it.
+    EXPECT_GT(ball.normal.y, 0.9f);
+    EXPECT_LT(ground.normal.y, -0.9f);
     // Resting on the ground: the pair stays (no exit, no new enter), and the ball sleeps.
     Frames(120);
     EXPECT_EQ(ball.Count("collision enter Road"), 1u);
