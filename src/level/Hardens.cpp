@@ -15,13 +15,18 @@ void Hardens::Fields(eng::FieldVisitor& v) {
     v(FIELD(tem));
 }
 
-void Hardens::Start() {
-    // Placed at rest (the first one by the level, each copy at its start point): it waits asleep until
-    // something runs into it, so standing obstacles cost the physics step nothing.
-    if (auto rb = GetComponent<eng::Rigidbody>()) rb->Sleep();
+void Hardens::OnEnable() {
+    // Placed at rest (by the level, or a copy at its start point): it waits asleep until something runs
+    // into it, so standing obstacles cost the physics step nothing. Its body is new each time it comes
+    // alive; the first Update puts it to sleep, once the whole level is in place.
+    m_fallAsleep = true;
 }
 
 void Hardens::Update() {
+    if (m_fallAsleep) {
+        m_fallAsleep = false;
+        if (auto rb = GetComponent<eng::Rigidbody>()) rb->Sleep();
+    }
     timer -= eng::Time::deltaTime();
     if (!CompareTag("Stc") || timer >= 0) return;
     timer = kRespawnInterval; // the copy starts with a full interval
@@ -29,8 +34,9 @@ void Hardens::Update() {
     if (!parent) throw eng::MissingReference("a respawning obstacle needs a parent to mark its start point");
     const eng::Transform& home = parent->transform();
     tem = eng::Instantiate(gameObject(), home.position(), home.rotation(), parent);
-    // The copy's body is made now, with the copy, and waits asleep.
+    // The copy's body is made now, in the frame that makes the copy, and waits asleep already.
     if (auto rb = tem->GetComponent<eng::Rigidbody>()) rb->Sleep();
+    if (auto copy = tem->GetComponent<Hardens>()) copy->m_fallAsleep = false;
     eng::Destroy(gameObject());
 }
 

@@ -26,9 +26,12 @@ class Hardens : public eng::Behaviour {
     static constexpr float kPush = -12.0f;           ///< m/s along this object's forward (others)
 
     void Fields(eng::FieldVisitor& v) override;
-    void Start() override;
+    void OnEnable() override;
     void Update() override;
     void OnCollisionEnter(eng::Collision& collision) override;
+
+  private:
+    bool m_fallAsleep = false; ///< its Rigidbody is put to sleep at the next Update
 };
 
 } // namespace game

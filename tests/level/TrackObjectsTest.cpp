@@ -193,6 +193,13 @@ TEST_F(TrackObjectsTest, RespawnBuildsOnlyTheNewObstaclesBody) {
     };
     GameObject& holder = Obj("Holder");
     Ref<GameObject> first(&holder.child(0));
+    // Standing obstacles wait asleep, also when their level is switched off and on (a new body).
+    EXPECT_TRUE(Body(*first).IsSleeping());
+    holder.SetActive(false);
+    Frames(1);
+    holder.SetActive(true);
+    Frames(1);
+    EXPECT_TRUE(Body(*first).IsSleeping());
     const uint64_t firstBody = Body(*first).body()->id();
     std::set<uint64_t> others = bodies();
     others.erase(firstBody);
