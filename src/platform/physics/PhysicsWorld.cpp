@@ -32,6 +32,46 @@ struct PairFilter : btOverlapFilterCallback {
     }
 };
 
+/// Bullet's world with two per-step passes over every object cut to the bodies that can move. A level
+/// holds a couple of hundred static bodies (the road, rails, coins, zones) and only a handful that
+/// move; the stock passes look at every one of them each step.
+class World : public btDiscreteDynamicsWorld {
+  public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    /// Bounds of the active bodies, in the world's object order (the order the broadphase sees them,
+    /// which decides the order of new pairs). A static body is never active (Bullet puts it to sleep
+    /// when it is added and Body never wakes one) and is refreshed by Body::SetPose when moved.
+    void updateAabbs() override {
+        if (m_forceUpdateAllAabbs) {
+            btDiscreteDynamicsWorld::updateAabbs();
+            return;
+        }
+        m_moving.clear();
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+            if (m_nonStaticRigidBodies[i]->isActive()) m_moving.push_back(m_nonStaticRigidBodies[i]);
+        std::sort(m_moving.begin(), m_moving.end(),
+                  [](const btCollisionObject* a, const btCollisionObject* b) {
+                      return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+                  });
+        for (btCollisionObject* o : m_moving)
+            updateSingleAabb(o);
+    }
+
+    /// Kinematic bodies only: the stock pass walks every object (for bodies switched to kinematic
+    /// after they were added, which Body never does: a change of type takes the body out and back).
+    void saveKinematicState(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+                body->saveKinematicState(timeStep);
+        }
+    }
+
+  private:
+    std::vector<btCollisionObject*> m_moving; ///< kept between steps (capacity reused)
+};
+
 struct QueryRay : btCollisionWorld::ClosestRayResultCallback {
     RayQuery query;
     int child = -1;
@@ -68,8 +108,7 @@ PhysicsWorld::PhysicsWorld()
       m_solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
       m_filter(std::make_unique<PairFilter>()) {
     m_broadphase->getOverlappingPairCache()->setOverlapFilterCallback(m_filter.get());
-    m_world = std::make_unique<btDiscreteDynamicsWorld>(m_dispatcher.get(), m_broadphase.get(),
-                                                        m_solver.get(), m_config.get());
+    m_world = std::make_unique<World>(m_dispatcher.get(), m_broadphase.get(), m_solver.get(), m_config.get());
     m_world->setGravity(ToBt(m_gravity));
     // Bounds are refreshed each step for moving bodies only: a static body (the road, rails, zones)
     // is moved by hand through Body::SetPose, which refreshes its bounds itself.
