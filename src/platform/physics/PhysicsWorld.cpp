@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <tuple>
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+
 #include "platform/physics/BulletMath.h"
 #include "platform/physics/RayTest.h"
 #include "platform/physics/WheelSet.h"
@@ -32,30 +34,101 @@ struct PairFilter : btOverlapFilterCallback {
     }
 };
 
-/// Bullet's world with two per-step passes over every object cut to the bodies that can move. A level
-/// holds a couple of hundred static bodies (the road, rails, coins, zones) and only a handful that
-/// move; the stock passes look at every one of them each step.
+/// Bodies that can move (dynamic and kinematic), in the world's object order: the order Bullet's own
+/// passes over every object meet them in, which decides the order of new pairs and of islands.
+void MovingInOrder(const btAlignedObjectArray<btRigidBody*>& nonStatic,
+                   std::vector<btCollisionObject*>& out) {
+    out.clear();
+    for (int i = 0; i < nonStatic.size(); ++i)
+        out.push_back(nonStatic[i]);
+    std::sort(out.begin(), out.end(), [](const btCollisionObject* a, const btCollisionObject* b) {
+        return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+    });
+}
+
+/// Bullet's island bookkeeping over the bodies that can move only. The stock passes also visit every
+/// static body each step, only to write the same three values into it again (no island, no companion,
+/// a full hit fraction); a static body gets them in one stock pass after bodies were added or removed.
+class Islands : public btSimulationIslandManager {
+  public:
+    bool fullPass = true; ///< bodies were added or removed since the last step
+    std::vector<btCollisionObject*> moving;
+    const btAlignedObjectArray<btRigidBody*>* nonStatic = nullptr;
+
+    void updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) override {
+        m_full = fullPass;
+        fullPass = false;
+        if (m_full) {
+            btSimulationIslandManager::updateActivationState(world, dispatcher);
+            return;
+        }
+        MovingInOrder(*nonStatic, moving);
+        int index = 0;
+        for (btCollisionObject* o : moving) {
+            if (!o->isStaticOrKinematicObject()) o->setIslandTag(index++);
+            o->setCompanionId(-1);
+            o->setHitFraction(btScalar(1.));
+        }
+        initUnionFind(index);
+        findUnions(dispatcher, world);
+    }
+
+    void storeIslandActivationState(btCollisionWorld* world) override {
+        if (m_full) {
+            btSimulationIslandManager::storeIslandActivationState(world);
+            return;
+        }
+        int index = 0;
+        for (btCollisionObject* o : moving) {
+            if (!o->isStaticOrKinematicObject()) {
+                o->setIslandTag(getUnionFind().find(index));
+                getUnionFind().getElement(index).m_sz = o->getWorldArrayIndex();
+                o->setCompanionId(-1);
+                ++index;
+            } else {
+                o->setIslandTag(-1);
+                o->setCompanionId(-2);
+            }
+        }
+    }
+
+  private:
+    bool m_full = true;
+};
+
+/// Bullet's world with its per-step passes over every object cut to the bodies that can move. A level
+/// holds a couple of hundred static bodies (the road, rails, coins, zones) and only a handful that move.
 class World : public btDiscreteDynamicsWorld {
   public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    World(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+          btCollisionConfiguration* config)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config) {
+        m_islandManager->~btSimulationIslandManager();
+        btAlignedFree(m_islandManager);
+        m_islands = new (btAlignedAlloc(sizeof(Islands), 16)) Islands();
+        m_islands->nonStatic = &m_nonStaticRigidBodies;
+        m_islandManager = m_islands; // the base class frees it
+    }
 
-    /// Bounds of the active bodies, in the world's object order (the order the broadphase sees them,
-    /// which decides the order of new pairs). A static body is never active (Bullet puts it to sleep
-    /// when it is added and Body never wakes one) and is refreshed by Body::SetPose when moved.
+    void addCollisionObject(btCollisionObject* o, int group, int mask) override {
+        m_islands->fullPass = true;
+        btDiscreteDynamicsWorld::addCollisionObject(o, group, mask);
+    }
+    void removeCollisionObject(btCollisionObject* o) override {
+        m_islands->fullPass = true;
+        btDiscreteDynamicsWorld::removeCollisionObject(o);
+    }
+
+    /// Bounds of the active bodies, in the world's object order. A static body is never active (Bullet
+    /// puts it to sleep when it is added and Body never wakes one) and is refreshed by Body::SetPose.
     void updateAabbs() override {
         if (m_forceUpdateAllAabbs) {
             btDiscreteDynamicsWorld::updateAabbs();
             return;
         }
-        m_moving.clear();
-        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
-            if (m_nonStaticRigidBodies[i]->isActive()) m_moving.push_back(m_nonStaticRigidBodies[i]);
-        std::sort(m_moving.begin(), m_moving.end(),
-                  [](const btCollisionObject* a, const btCollisionObject* b) {
-                      return a->getWorldArrayIndex() < b->getWorldArrayIndex();
-                  });
+        MovingInOrder(m_nonStaticRigidBodies, m_moving);
         for (btCollisionObject* o : m_moving)
-            updateSingleAabb(o);
+            if (o->isActive()) updateSingleAabb(o);
     }
 
     /// Kinematic bodies only: the stock pass walks every object (for bodies switched to kinematic
@@ -69,6 +142,7 @@ class World : public btDiscreteDynamicsWorld {
     }
 
   private:
+    Islands* m_islands = nullptr;
     std::vector<btCollisionObject*> m_moving; ///< kept between steps (capacity reused)
 };
 
