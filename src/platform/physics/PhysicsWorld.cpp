@@ -35,16 +35,24 @@ struct PairFilter : btOverlapFilterCallback {
 };
 
 /// Bodies that can move (dynamic and kinematic), in the world's object order: the order Bullet's own
-/// passes over every object meet them in, which decides the order of new pairs and of islands.
-void MovingInOrder(const btAlignedObjectArray<btRigidBody*>& nonStatic,
-                   std::vector<btCollisionObject*>& out) {
-    out.clear();
-    for (int i = 0; i < nonStatic.size(); ++i)
-        out.push_back(nonStatic[i]);
-    std::sort(out.begin(), out.end(), [](const btCollisionObject* a, const btCollisionObject* b) {
-        return a->getWorldArrayIndex() < b->getWorldArrayIndex();
-    });
-}
+/// passes over every object meet them in, which decides the order of new pairs and of islands. Sorted
+/// again only after bodies were added or removed (nothing else changes the world's order).
+struct MovingBodies {
+    const btAlignedObjectArray<btRigidBody*>* nonStatic = nullptr;
+    std::vector<btCollisionObject*> list;
+    bool stale = true;
+    const std::vector<btCollisionObject*>& InOrder() {
+        if (!stale) return list;
+        stale = false;
+        list.clear();
+        for (int i = 0; i < nonStatic->size(); ++i)
+            list.push_back((*nonStatic)[i]);
+        std::sort(list.begin(), list.end(), [](const btCollisionObject* a, const btCollisionObject* b) {
+            return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+        });
+        return list;
+    }
+};
 
 /// Bullet's island bookkeeping over the bodies that can move only. The stock passes also visit every
 /// static body each step, only to write the same three values into it again (no island, no companion,
@@ -52,8 +60,7 @@ void MovingInOrder(const btAlignedObjectArray<btRigidBody*>& nonStatic,
 class Islands : public btSimulationIslandManager {
   public:
     bool fullPass = true; ///< bodies were added or removed since the last step
-    std::vector<btCollisionObject*> moving;
-    const btAlignedObjectArray<btRigidBody*>* nonStatic = nullptr;
+    MovingBodies* moving = nullptr;
 
     void updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) override {
         m_full = fullPass;
@@ -62,9 +69,8 @@ class Islands : public btSimulationIslandManager {
             btSimulationIslandManager::updateActivationState(world, dispatcher);
             return;
         }
-        MovingInOrder(*nonStatic, moving);
         int index = 0;
-        for (btCollisionObject* o : moving) {
+        for (btCollisionObject* o : moving->InOrder()) {
             if (!o->isStaticOrKinematicObject()) o->setIslandTag(index++);
             o->setCompanionId(-1);
             o->setHitFraction(btScalar(1.));
@@ -79,7 +85,7 @@ class Islands : public btSimulationIslandManager {
             return;
         }
         int index = 0;
-        for (btCollisionObject* o : moving) {
+        for (btCollisionObject* o : moving->InOrder()) {
             if (!o->isStaticOrKinematicObject()) {
                 o->setIslandTag(getUnionFind().find(index));
                 getUnionFind().getElement(index).m_sz = o->getWorldArrayIndex();
@@ -106,17 +112,24 @@ class World : public btDiscreteDynamicsWorld {
         m_islandManager->~btSimulationIslandManager();
         btAlignedFree(m_islandManager);
         m_islands = new (btAlignedAlloc(sizeof(Islands), 16)) Islands();
-        m_islands->nonStatic = &m_nonStaticRigidBodies;
+        m_moving.nonStatic = &m_nonStaticRigidBodies;
+        m_islands->moving = &m_moving;
         m_islandManager = m_islands; // the base class frees it
     }
 
+    // Adding or removing a body changes the world's object order (a removal moves the last object
+    // into the gap). Bullet's removeRigidBody goes past the virtual removeCollisionObject: both count.
     void addCollisionObject(btCollisionObject* o, int group, int mask) override {
-        m_islands->fullPass = true;
+        Changed();
         btDiscreteDynamicsWorld::addCollisionObject(o, group, mask);
     }
     void removeCollisionObject(btCollisionObject* o) override {
-        m_islands->fullPass = true;
+        Changed();
         btDiscreteDynamicsWorld::removeCollisionObject(o);
+    }
+    void removeRigidBody(btRigidBody* body) override {
+        Changed();
+        btDiscreteDynamicsWorld::removeRigidBody(body);
     }
 
     /// Bounds of the active bodies, in the world's object order. A static body is never active (Bullet
@@ -126,8 +139,7 @@ class World : public btDiscreteDynamicsWorld {
             btDiscreteDynamicsWorld::updateAabbs();
             return;
         }
-        MovingInOrder(m_nonStaticRigidBodies, m_moving);
-        for (btCollisionObject* o : m_moving)
+        for (btCollisionObject* o : m_moving.InOrder())
             if (o->isActive()) updateSingleAabb(o);
     }
 
@@ -142,8 +154,12 @@ class World : public btDiscreteDynamicsWorld {
     }
 
   private:
+    void Changed() {
+        m_islands->fullPass = true;
+        m_moving.stale = true;
+    }
     Islands* m_islands = nullptr;
-    std::vector<btCollisionObject*> m_moving; ///< kept between steps (capacity reused)
+    MovingBodies m_moving;
 };
 
 struct QueryRay : btCollisionWorld::ClosestRayResultCallback {
