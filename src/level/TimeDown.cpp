@@ -108,7 +108,13 @@ void TimeDown::TakeAllowance(int levelId) {
 
 void TimeDown::Show(float m, float s) {
     shown = ClockOf(m, s);
-    _text->text = ClockText(shown);
+    eng::Text& text = *_text;
+    if (text.handle() == m_writtenTo && shown.minutes == m_written.minutes &&
+        shown.seconds == m_written.seconds)
+        return;
+    text.text = ClockText(shown);
+    m_written = shown;
+    m_writtenTo = text.handle();
 }
 
 void TimeDown::Update() {

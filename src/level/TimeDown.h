@@ -98,6 +98,11 @@ class TimeDown : public eng::Behaviour {
     void Update() override;
 
   private:
+    /// The reading last written to the clock text, and the text it went to: the text is built again
+    /// only when the reading (once a second) or the text changes.
+    Clock m_written{-1000, -1000};
+    eng::Handle m_writtenTo;
+
     void TakeAllowance(int levelId);
     void CountDown(float dt);
     void CountUp(float dt);

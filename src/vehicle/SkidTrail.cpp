@@ -113,8 +113,9 @@ void SkidTrail::Update() {
 
 void SkidTrail::LateUpdate() {
     // The points are in world space: the drawing child stays at the origin, put back there only
-    // after this object (or one above it) moved.
-    if (!m_ribbon) return;
+    // after this object (or one above it) moved. An empty mark draws nothing: it is put back when it
+    // has points again (before they are drawn).
+    if (m_points.empty() || !m_ribbon) return;
     uint64_t stamp = 0;
     for (const eng::Transform* t = &transform(); t; t = t->parent())
         stamp += t->version() + 1;

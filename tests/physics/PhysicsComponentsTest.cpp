@@ -1,11 +1,13 @@
 // The physics components in running scenes: triggers, collisions, forces, and the test car's wheels.
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "../core/CoreFixture.h"
 #include "../vehicle/CarFixture.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsScene.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
 
@@ -178,4 +180,77 @@ TEST_F(CarTest, RespawnByTransformMovesTheInterpolatedBody) {
     Frames(1); // a fixed step has run by now
     EXPECT_LT(Vector3::Distance(body->position(), spot), 0.1f);
     EXPECT_LT(Vector3::Distance(carObject->transform().position(), spot), 0.1f);
+}
+
+namespace {
+
+// Track pieces (mesh colliders) stay static however they are moved; a box becomes kinematic when moved.
+constexpr const char* kFixedScene = R"({"objects": [
+  {"name": "Holder",
+   "children": [{"name": "Deck", "transform": {"position": [0, 1, 0], "scale": [2, 0.2, 2]},
+                 "components": [{"type": "MeshCollider", "mesh": "box"}]}]},
+  {"name": "Carrier", "transform": {"position": [20, 0, 0]}},
+  {"name": "Stand", "transform": {"position": [-20, 0, 0]},
+   "children": [{"name": "Pad", "transform": {"position": [0, 1, 0]},
+                 "components": [{"type": "BoxCollider", "size": [2, 0.2, 2]}]}]}
+]})";
+
+class FixedBodyTest : public testing_core::CoreTest {
+  protected:
+    void SetUp() override {
+        CoreTest::SetUp();
+        Load("FixedBodies", kFixedScene);
+        Frames(3);
+    }
+    /// Height of the first solid surface straight below (x, 10, z); -1 when nothing is there.
+    static float SurfaceAt(float x, float z) {
+        RaycastHit hit;
+        return Physics::Raycast({x, 10, z}, {0, -1, 0}, hit, 20.0f) ? hit.point.y : -1.0f;
+    }
+};
+
+} // namespace
+
+// Static bodies are looked at only when a transform above them moves or changes parent; every way of
+// moving one must still reach its body by the next step, also after many steps with nothing moving.
+TEST_F(FixedBodyTest, AStaticBodyFollowsEveryHandMoveOfItsChain) {
+    EXPECT_NEAR(SurfaceAt(0, 0), 1.1f, 1e-3f);
+    EXPECT_NEAR(SurfaceAt(-20, 0), 1.1f, 1e-3f);
+    struct Move {
+        const char* what;
+        std::function<void()> move;
+        Vector3 at; ///< where the deck's top is then
+    } moves[] = {
+        {"its parent moved",
+         [&] {
+             Obj("Holder").transform().SetPosition({5, 0, 0});
+         },
+         {5, 1.1f, 0}},
+        {"a new parent", [&] { Obj("Holder/Deck").SetParent(&Obj("Carrier"), false); }, {20, 1.1f, 0}},
+        {"the new parent moved",
+         [&] {
+             Obj("Carrier").transform().SetPosition({20, 2, 4});
+         },
+         {20, 3.1f, 4}},
+        {"the old parent moved",
+         [&] {
+             Obj("Holder").transform().SetPosition({0, 5, 0});
+         },
+         {20, 3.1f, 4}},
+        {"itself moved",
+         [&] {
+             Obj("Carrier/Deck").transform().SetLocalPosition({0, 0, 0});
+         },
+         {20, 2.1f, 4}},
+    };
+    for (const Move& m : moves) {
+        Frames(120); // quiet steps first
+        m.move();
+        Frames(2);
+        EXPECT_NEAR(SurfaceAt(m.at.x, m.at.z), m.at.y, 1e-3f) << m.what;
+    }
+    // A box moved for the first time, by its parent, after a long quiet spell.
+    Obj("Stand").transform().SetPosition({-20, 2, 0});
+    Frames(2);
+    EXPECT_NEAR(SurfaceAt(-20, 0), 3.1f, 1e-3f);
 }

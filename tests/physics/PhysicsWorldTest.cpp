@@ -1,6 +1,8 @@
 // The physics world on its own: events, forces, ray casts.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <btBulletDynamicsCommon.h>
 
 #include "platform/physics/PhysicsWorld.h"
@@ -282,4 +284,41 @@ TEST(PhysicsWorld, BadShapesAreRefused) {
     Body& b = world.CreateBody(d);
     EXPECT_THROW(b.SetColliderUser(3, nullptr), std::out_of_range);
     EXPECT_THROW(b.wheels().at(0), std::out_of_range);
+}
+
+// The world keeps its island bookkeeping to the bodies that can move: resting bodies among many static
+// ones still fall asleep, a body landing on one wakes that one only, and all of it holds after static
+// bodies are removed from the middle of the world's list (which reorders it).
+TEST(PhysicsWorldIslands, RestingBodiesSleepAndOnlyTheTouchedOneWakes) {
+    PhysicsWorld world;
+    StaticBox(world, {0, -0.5f, 0}, {20, 0.5f, 20});
+    std::vector<Body*> zones;
+    for (int i = 0; i < 40; ++i)
+        zones.push_back(&StaticBox(world, {-15.0f + 0.75f * static_cast<float>(i), 3, 12}, {0.2f, 0.2f, 0.2f},
+                                   i % 2 == 0));
+    Body& a = DynamicBox(world, {-5, 0.5f, 0});
+    Body& b = DynamicBox(world, {5, 0.5f, 0});
+    for (int i = 0; i < 300; ++i)
+        world.Step();
+    ASSERT_TRUE(a.IsSleeping());
+    ASSERT_TRUE(b.IsSleeping());
+
+    for (int i : {20, 3, 31})
+        world.DestroyBody(*zones[static_cast<size_t>(i)]);
+    Body& c = DynamicBox(world, {-5, 3, 0});
+    bool aWoke = false, bWoke = false;
+    for (int i = 0; i < 60; ++i) { // c lands on a
+        world.Step();
+        aWoke = aWoke || !a.IsSleeping();
+        bWoke = bWoke || !b.IsSleeping();
+    }
+    EXPECT_TRUE(aWoke);
+    EXPECT_FALSE(bWoke);
+    for (int i = 0; i < 400; ++i)
+        world.Step();
+    EXPECT_TRUE(a.IsSleeping());
+    EXPECT_TRUE(c.IsSleeping());
+    EXPECT_NEAR(a.position().y, 0.5f, 0.05f);
+    EXPECT_NEAR(c.position().y, 1.5f, 0.05f);
+    EXPECT_NEAR(b.position().y, 0.5f, 0.05f);
 }

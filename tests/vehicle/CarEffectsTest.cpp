@@ -95,6 +95,29 @@ TEST_F(SkidTest, SlideStartsAboveOnSlipAndEndsAtOffSlip) {
     EXPECT_FALSE(screech->isPlaying());
 }
 
+// The ribbon's points are in world space, so it is drawn from the world origin wherever its mark is
+// carried, also when the mark was carried about while it was empty.
+TEST_F(SkidTest, AMarksRibbonStaysAtTheWorldOriginWhileTheMarkMoves) {
+    Frames(1);                     // the wheel's trails are made
+    for (float x : {3.0f, 4.0f}) { // carried about empty
+        MoveWheel(x);
+        Frames(1);
+    }
+    Contact("Road", 0.1f);
+    MoveWheel(4.5f);
+    Contact("Road", 0.1f);
+    ASSERT_TRUE(skids->skid);
+    auto ribbon = skids->skid->GetComponentInChildren<eng::MeshRenderer>();
+    ASSERT_TRUE(ribbon);
+    for (float x : {5.0f, 6.0f}) {
+        Frames(1);
+        EXPECT_LT(ribbon->transform().position().magnitude(), 1e-4f) << x;
+        EXPECT_LT(eng::Quaternion::Angle(ribbon->transform().rotation(), eng::Quaternion::identity()), 1e-3f);
+        MoveWheel(x);
+        Contact("Road", 0.1f);
+    }
+}
+
 TEST_F(SkidTest, MarksFadeAndRemoveThemselves) {
     Contact("Road", 0.1f);
     for (float x : {0.5f, 1.0f, 1.5f}) {

@@ -90,6 +90,11 @@ void GameObject::AttachChild(std::unique_ptr<GameObject> c, size_t index) {
     if (m_beingDestroyed && !c->m_beingDestroyed) c->MarkDestroyedRecursive();
     c->m_parent = this;
     c->m_transform->m_parent = m_transform;
+    if (const uint32_t n = c->m_transform->m_watchers) { // the fixed bodies below move with it
+        for (Transform* t = m_transform; t; t = t->m_parent)
+            t->m_watchers += n;
+        ++Transform::s_watchedMoves;
+    }
     c->SetSceneRecursive(m_scene);
     if (index > m_children.size()) index = m_children.size();
     m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(index), std::move(c));
@@ -102,6 +107,11 @@ std::unique_ptr<GameObject> GameObject::DetachChild(GameObject& c) {
     if (it == m_children.end()) return nullptr;
     std::unique_ptr<GameObject> out = std::move(*it);
     m_children.erase(it);
+    if (const uint32_t n = out->m_transform->m_watchers) {
+        for (Transform* t = m_transform; t; t = t->m_parent)
+            t->m_watchers = t->m_watchers > n ? t->m_watchers - n : 0;
+        ++Transform::s_watchedMoves;
+    }
     out->m_parent = nullptr;
     out->m_transform->m_parent = nullptr;
     return out;
@@ -192,6 +202,8 @@ void GameObject::AdoptComponent(std::unique_ptr<Component> c, uint32_t mask) {
 void GameObject::SetTransform(std::unique_ptr<Transform> t) {
     t->m_gameObject = this;
     t->m_parent = m_parent ? m_parent->m_transform : nullptr;
+    if (m_transform) t->m_watchers = m_transform->m_watchers;
+    ++Transform::s_watchedMoves;
     m_transform = t.get();
     m_components[0] = std::move(t);
     for (auto& c : m_children)

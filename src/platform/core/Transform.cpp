@@ -15,6 +15,13 @@ void Transform::Fields(FieldVisitor& v) {
 
 void Transform::Touch() {
     ++m_version;
+    if (m_watchers) ++s_watchedMoves;
+}
+
+void Transform::Watch(int delta) {
+    for (Transform* t = this; t; t = t->m_parent)
+        t->m_watchers = delta > 0 ? t->m_watchers + 1 : (t->m_watchers > 0 ? t->m_watchers - 1 : 0);
+    ++s_watchedMoves;
 }
 
 void Transform::SetLocalPosition(const Vector3& p) {

@@ -71,6 +71,12 @@ class Transform : public Component {
     /// Called by physics when it writes the pose (keeps `version` for the body's own moves).
     void SetPoseFromPhysics(const Vector3& worldPos, const Quaternion& worldRot);
 
+    /// Fixed bodies (static colliders) follow this transform and those below it: `delta` (+1 or -1)
+    /// for this one and each parent. While no watched transform moves or changes parent,
+    /// `watchedMoves` stays put, so physics need not look at each fixed body every step.
+    void Watch(int delta);
+    static uint64_t watchedMoves() { return s_watchedMoves; }
+
   protected:
     void Touch();
 
@@ -81,6 +87,8 @@ class Transform : public Component {
     Quaternion m_localRotation;
     Vector3 m_localScale = Vector3::one();
     uint64_t m_version = 0;
+    uint32_t m_watchers = 0; ///< fixed bodies at this transform or below it
+    static inline uint64_t s_watchedMoves = 0;
 };
 
 } // namespace eng

@@ -61,6 +61,7 @@ class Collider : public Behaviour {
     bool m_dirty = true;
     bool m_movable = false; ///< has been moved: its own body is kinematic
     uint64_t m_stamp = 0;
+    bool m_watching = false; ///< its own body is static: its transform chain is watched for moves
 };
 
 class BoxCollider : public Collider {

@@ -157,6 +157,13 @@ void PhysicsScene::DropWheels(Rigidbody& rb) {
 void PhysicsScene::DestroyOwnBody(Collider& c) {
     if (c.m_ownBody) m_world.DestroyBody(*c.m_ownBody);
     c.m_ownBody = nullptr;
+    WatchFixed(c, false);
+}
+
+void PhysicsScene::WatchFixed(Collider& c, bool on) {
+    if (c.m_watching == on) return;
+    c.m_watching = on;
+    c.transform().Watch(on ? 1 : -1);
 }
 
 // ---- building bodies ----------------------------------------------------------------------------------
@@ -180,6 +187,7 @@ void PhysicsScene::BuildOwnBody(Collider& c) {
     if (kinematic) b.SetUser(c.m_attached.get());
     c.m_ownBody = &b;
     c.m_stamp = ChainStamp(c.transform());
+    WatchFixed(c, !kinematic);
 }
 
 void PhysicsScene::BuildRigidbody(Rigidbody& rb) {
@@ -330,7 +338,10 @@ void PhysicsScene::SyncIn() {
                 b->SetPose(t.position(), t.rotation());
         }
     }
+    // A fixed body can only have moved if a watched transform did (most steps none does).
+    const bool fixedMayHaveMoved = Transform::watchedMoves() != m_watchedMoves;
     for (Collider* c : m_colliders) {
+        if (c->m_watching && !fixedMayHaveMoved) continue;
         physics::Body* b = c->m_ownBody;
         if (!b) continue;
         uint64_t stamp = ChainStamp(c->transform());
@@ -354,6 +365,7 @@ void PhysicsScene::SyncIn() {
         b->MoveKinematic(p, q);
         c->m_stamp = stamp;
     }
+    m_watchedMoves = Transform::watchedMoves(); // after any body the loop turned kinematic
     for (WheelCollider* w : m_wheels)
         if (w->m_wheel) w->CopyInto(*w->m_wheel);
 }

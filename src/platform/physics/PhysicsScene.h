@@ -78,6 +78,8 @@ class PhysicsScene : public Scene::Extension {
     void BuildRigidbody(Rigidbody& rb);
     void BuildOwnBody(Collider& c);
     void DestroyOwnBody(Collider& c);
+    /// Watches (or stops watching) the transform chain of a collider whose own body is static.
+    static void WatchFixed(Collider& c, bool on);
     void DropWheels(Rigidbody& rb);
     void SyncIn();
     void SyncOut();
@@ -96,6 +98,8 @@ class PhysicsScene : public Scene::Extension {
     std::vector<ContactPoint> m_contactScratch; ///< lent to each Collision handed over (capacity kept)
     bool m_dispatching = false;
     double m_simTime = 0; ///< s of scaled time the steps have covered
+    uint64_t m_watchedMoves =
+        ~uint64_t{0}; ///< Transform::watchedMoves() when fixed bodies were last looked at
 };
 
 /// Queries on the active scene's physics.

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <tuple>
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+
 #include "platform/physics/BulletMath.h"
 #include "platform/physics/RayTest.h"
 #include "platform/physics/WheelSet.h"
@@ -30,6 +32,134 @@ struct PairFilter : btOverlapFilterCallback {
         if (!a->isTrigger() && !b->isTrigger()) return false;
         return !a->isScenery() || !b->isScenery();
     }
+};
+
+/// Bodies that can move (dynamic and kinematic), in the world's object order: the order Bullet's own
+/// passes over every object meet them in, which decides the order of new pairs and of islands. Sorted
+/// again only after bodies were added or removed (nothing else changes the world's order).
+struct MovingBodies {
+    const btAlignedObjectArray<btRigidBody*>* nonStatic = nullptr;
+    std::vector<btCollisionObject*> list;
+    bool stale = true;
+    const std::vector<btCollisionObject*>& InOrder() {
+        if (!stale) return list;
+        stale = false;
+        list.clear();
+        for (int i = 0; i < nonStatic->size(); ++i)
+            list.push_back((*nonStatic)[i]);
+        std::sort(list.begin(), list.end(), [](const btCollisionObject* a, const btCollisionObject* b) {
+            return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+        });
+        return list;
+    }
+};
+
+/// Bullet's island bookkeeping over the bodies that can move only. The stock passes also visit every
+/// static body each step, only to write the same three values into it again (no island, no companion,
+/// a full hit fraction); a static body gets them in one stock pass after bodies were added or removed.
+class Islands : public btSimulationIslandManager {
+  public:
+    bool fullPass = true; ///< bodies were added or removed since the last step
+    MovingBodies* moving = nullptr;
+
+    void updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) override {
+        m_full = fullPass;
+        fullPass = false;
+        if (m_full) {
+            btSimulationIslandManager::updateActivationState(world, dispatcher);
+            return;
+        }
+        int index = 0;
+        for (btCollisionObject* o : moving->InOrder()) {
+            if (!o->isStaticOrKinematicObject()) o->setIslandTag(index++);
+            o->setCompanionId(-1);
+            o->setHitFraction(btScalar(1.));
+        }
+        initUnionFind(index);
+        findUnions(dispatcher, world);
+    }
+
+    void storeIslandActivationState(btCollisionWorld* world) override {
+        if (m_full) {
+            btSimulationIslandManager::storeIslandActivationState(world);
+            return;
+        }
+        int index = 0;
+        for (btCollisionObject* o : moving->InOrder()) {
+            if (!o->isStaticOrKinematicObject()) {
+                o->setIslandTag(getUnionFind().find(index));
+                getUnionFind().getElement(index).m_sz = o->getWorldArrayIndex();
+                o->setCompanionId(-1);
+                ++index;
+            } else {
+                o->setIslandTag(-1);
+                o->setCompanionId(-2);
+            }
+        }
+    }
+
+  private:
+    bool m_full = true;
+};
+
+/// Bullet's world with its per-step passes over every object cut to the bodies that can move. A level
+/// holds a couple of hundred static bodies (the road, rails, coins, zones) and only a handful that move.
+class World : public btDiscreteDynamicsWorld {
+  public:
+    World(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+          btCollisionConfiguration* config)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config) {
+        m_islandManager->~btSimulationIslandManager();
+        btAlignedFree(m_islandManager);
+        m_islands = new (btAlignedAlloc(sizeof(Islands), 16)) Islands();
+        m_moving.nonStatic = &m_nonStaticRigidBodies;
+        m_islands->moving = &m_moving;
+        m_islandManager = m_islands; // the base class frees it
+    }
+
+    // Adding or removing a body changes the world's object order (a removal moves the last object
+    // into the gap). Bullet's removeRigidBody goes past the virtual removeCollisionObject: both count.
+    void addCollisionObject(btCollisionObject* o, int group, int mask) override {
+        Changed();
+        btDiscreteDynamicsWorld::addCollisionObject(o, group, mask);
+    }
+    void removeCollisionObject(btCollisionObject* o) override {
+        Changed();
+        btDiscreteDynamicsWorld::removeCollisionObject(o);
+    }
+    void removeRigidBody(btRigidBody* body) override {
+        Changed();
+        btDiscreteDynamicsWorld::removeRigidBody(body);
+    }
+
+    /// Bounds of the active bodies, in the world's object order. A static body is never active (Bullet
+    /// puts it to sleep when it is added and Body never wakes one) and is refreshed by Body::SetPose.
+    void updateAabbs() override {
+        if (m_forceUpdateAllAabbs) {
+            btDiscreteDynamicsWorld::updateAabbs();
+            return;
+        }
+        for (btCollisionObject* o : m_moving.InOrder())
+            if (o->isActive()) updateSingleAabb(o);
+    }
+
+    /// Kinematic bodies only: the stock pass walks every object (for bodies switched to kinematic
+    /// after they were added, which Body never does: a change of type takes the body out and back).
+    void saveKinematicState(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+                body->saveKinematicState(timeStep);
+        }
+    }
+
+  private:
+    void Changed() {
+        m_islands->fullPass = true;
+        m_moving.stale = true;
+    }
+    Islands* m_islands = nullptr;
+    MovingBodies m_moving;
 };
 
 struct QueryRay : btCollisionWorld::ClosestRayResultCallback {
@@ -68,8 +198,7 @@ PhysicsWorld::PhysicsWorld()
       m_solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
       m_filter(std::make_unique<PairFilter>()) {
     m_broadphase->getOverlappingPairCache()->setOverlapFilterCallback(m_filter.get());
-    m_world = std::make_unique<btDiscreteDynamicsWorld>(m_dispatcher.get(), m_broadphase.get(),
-                                                        m_solver.get(), m_config.get());
+    m_world = std::make_unique<World>(m_dispatcher.get(), m_broadphase.get(), m_solver.get(), m_config.get());
     m_world->setGravity(ToBt(m_gravity));
     // Bounds are refreshed each step for moving bodies only: a static body (the road, rails, zones)
     // is moved by hand through Body::SetPose, which refreshes its bounds itself.

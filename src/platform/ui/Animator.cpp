@@ -65,7 +65,8 @@ void Write(GameObject& target, AnimProperty p, const Sampled& s) {
     switch (p) {
     case AnimProperty::AnchoredPosition:
         if (auto* rt = dynamic_cast<RectTransform*>(&t)) {
-            Vector2 old = rt->anchoredPosition();
+            // Both values given: no need to read the old one (reading lays out, as setting does).
+            const Vector2 old = s.n >= 2 ? Vector2{} : rt->anchoredPosition();
             rt->SetAnchoredPosition({at(0, old.x), at(1, old.y)});
         }
         break;

@@ -44,6 +44,7 @@ Vector2 RectTransform::anchoredPosition() {
 
 void RectTransform::SetAnchoredPosition(Vector2 p) {
     UpdateLayout();
+    if (p == m_anchoredPosition) return; // laid out already, and a second layout would change nothing
     m_anchoredPosition = p;
     UpdateLayout();
 }
