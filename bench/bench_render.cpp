@@ -1,7 +1,8 @@
 // Rendering benchmark: frames per second of a level of the game (its scenery, HUD and car) seen from
 // a chase camera that drives a fixed 600 m of the level's road, the same path whatever the number of
 // frames, at 1280x720 and 1920x1080. One line per variant, naming the display and the features on
-// (bloom, sun shadows, anti-aliasing), so each feature's cost shows; then the goals, met or missed.
+// (bloom, sun shadows, anti-aliasing; once the HUD switched off, once each frame presented at once
+// instead of late, see Renderer.h), so each feature's cost shows; then the goals, met or missed.
 //
 // The variants of one window size share one window and one loaded level and take turns: the path is
 // cut into `--rounds` stretches and every variant drives each stretch in turn, so a machine whose load
@@ -45,6 +46,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/image/Texture2D.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Bloom.h"
 #include "platform/render/Camera.h"
@@ -52,6 +54,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
 #include "platform/store/Prefs.h"
+#include "platform/ui/Canvas.h"
 
 using namespace eng;
 using Clock = std::chrono::steady_clock;
@@ -92,6 +95,8 @@ struct Variant {
     const char* name;
     bool bloom;
     GraphicsSettings graphics;
+    bool hud = true; ///< false: the level's canvases are switched off (the HUD's share of the frame)
+    bool presentAtOnce = false; ///< true: each frame presented at the end of its render step
 };
 
 std::vector<Variant> AllVariants() {
@@ -110,6 +115,8 @@ std::vector<Variant> AllVariants() {
         {"bloom off shadows fxaa", false, fxaa},
         {"bloom on  shadows fxaa", true, fxaa},
         {"bloom off shadows msaa", false, msaa},
+        {"bloom off shadows fxaa hud off", false, fxaa, false},
+        {"bloom off shadows fxaa present at once", false, fxaa, true, true},
     };
 }
 
@@ -165,7 +172,21 @@ class LevelView {
 
     void Use(const Variant& v) {
         Renderer::SetGraphics(v.graphics);
+        Renderer::SetLatePresent(v.presentAtOnce ? std::optional<bool>(false) : std::nullopt);
         if (m_bloom) m_bloom->SetEnabled(v.bloom);
+        if (v.hud != m_hud) {
+            // Off: every root canvas disabled (kept in a list to switch back on); their objects' scripts
+            // go on running.
+            if (!v.hud)
+                for (Canvas* c : Canvas::RootCanvasesInOrder()) {
+                    c->SetEnabled(false);
+                    m_hidden.emplace_back(c);
+                }
+            for (Ref<Canvas>& c : m_hidden)
+                if (v.hud && c) c->SetEnabled(true);
+            if (v.hud) m_hidden.clear();
+            m_hud = v.hud;
+        }
     }
 
     /// Frames spent driving from `from` to `to` m; returns the seconds taken (warm-up excluded) and
@@ -202,6 +223,8 @@ class LevelView {
     game::CentreLine m_line;
     Ref<GameObject> m_cam, m_car;
     Ref<Bloom> m_bloom;
+    bool m_hud = true;
+    std::vector<Ref<Canvas>> m_hidden;
 };
 
 /// Every variant of `variants` on the loaded level, taking turns over `rounds` stretches of the path.
@@ -227,6 +250,45 @@ std::vector<Figure> MeasureVariants(LevelView& view, const std::vector<Variant>&
         out[i].cpuMs = cpu[i] * 1000.0 / (perRound * rounds);
     }
     return out;
+}
+
+/// What the screen-space list of one frame asks llvmpipe to do: its triangles, the pixels they cover
+/// (in screens of w x h; a triangle's area is cut by the share of its bounding box on the screen), and
+/// how many of them cannot show (outside the screen, or every corner fully transparent).
+struct ListCost {
+    size_t triangles = 0, commands = 0, offScreen = 0, transparent = 0;
+    double screens = 0;
+};
+
+ListCost MeasureList(const DrawList2D& list, int w, int h) {
+    ListCost c;
+    c.commands = list.commands.size();
+    for (size_t i = 0; i + 2 < list.indices.size(); i += 3) {
+        const Vertex2D* v[3];
+        bool bad = false;
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t at = list.indices[i + k];
+            if (at >= list.vertices.size()) bad = true;
+            v[k] = bad ? nullptr : &list.vertices[at];
+        }
+        if (bad) continue;
+        ++c.triangles;
+        const float x0 = std::min({v[0]->x, v[1]->x, v[2]->x}), x1 = std::max({v[0]->x, v[1]->x, v[2]->x});
+        const float y0 = std::min({v[0]->y, v[1]->y, v[2]->y}), y1 = std::max({v[0]->y, v[1]->y, v[2]->y});
+        const float cw = std::min(x1, float(w)) - std::max(x0, 0.0f);
+        const float ch = std::min(y1, float(h)) - std::max(y0, 0.0f);
+        if (cw <= 0 || ch <= 0) {
+            ++c.offScreen;
+            continue;
+        }
+        if (v[0]->a == 0 && v[1]->a == 0 && v[2]->a == 0) ++c.transparent;
+        const double area =
+            std::abs((v[1]->x - v[0]->x) * (v[2]->y - v[0]->y) - (v[2]->x - v[0]->x) * (v[1]->y - v[0]->y)) *
+            0.5;
+        const double box = double(x1 - x0) * double(y1 - y0);
+        c.screens += box > 0 ? area * (double(cw) * ch / box) / (double(w) * h) : 0.0;
+    }
+    return c;
 }
 
 const char* Verdict(bool met) {
@@ -262,7 +324,7 @@ int LevelCount(LevelView& view, const std::string& scene) {
 
 void PrintFigure(const std::string& driver, int w, int h, const char* name, const Figure& f,
                  const std::string& where) {
-    std::printf("  %-9s %4dx%-4d %-22s %6.1f fps %6.2f ms/frame (slowest stretch %5.1f fps, cpu %.0f "
+    std::printf("  %-9s %4dx%-4d %-38s %6.1f fps %6.2f ms/frame (slowest stretch %5.1f fps, cpu %.0f "
                 "ms/frame)  draws %d "
                 "(batches %d, post %d, shadow casters %d), meshes drawn %d culled %d, parts culled %d, "
                 "triangles %llu, %s\n",
@@ -297,7 +359,9 @@ void RunTable(const Options& opt) {
             std::vector<Variant> variants;
             for (const Variant& v : all) {
                 // The larger window only for the default features, with and without bloom.
-                if (!opt.onlyW && w > 1280 && v.graphics.antiAliasing != AntiAliasing::Fxaa) continue;
+                if (!opt.onlyW && w > 1280 &&
+                    (v.graphics.antiAliasing != AntiAliasing::Fxaa || !v.hud || v.presentAtOnce))
+                    continue;
                 if (!opt.variant.empty() && std::string(v.name).find(opt.variant) == std::string::npos)
                     continue;
                 variants.push_back(v);
@@ -313,10 +377,30 @@ void RunTable(const Options& opt) {
                 std::printf("  %s: no such level with a road in this build\n", where.c_str());
                 return;
             }
+            {
+                DrawList2D hud;
+                BuildDraw2D(hud);
+                const ListCost c = MeasureList(hud, w, h);
+                std::printf("  %-9s %4dx%-4d HUD list at the start: %zu triangles in %zu draws covering %.2f "
+                            "screens of pixels; %zu triangles off screen, %zu fully transparent\n",
+                            driver.c_str(), w, h, c.triangles, c.commands, c.screens, c.offScreen,
+                            c.transparent);
+                if (std::getenv("BENCH_RENDER_DUMP_HUD"))
+                    for (const DrawCommand2D& cmd : hud.commands) {
+                        DrawList2D one;
+                        one.vertices = hud.vertices;
+                        one.indices.assign(hud.indices.begin() + cmd.firstIndex,
+                                           hud.indices.begin() + cmd.firstIndex + cmd.indexCount);
+                        const ListCost k = MeasureList(one, w, h);
+                        std::printf("    draw: %s %zu triangles %.3f screens, %zu off, %zu transparent%s\n",
+                                    cmd.texture ? cmd.texture->path().c_str() : "(white)", k.triangles,
+                                    k.screens, k.offScreen, k.transparent, cmd.scissor ? " scissor" : "");
+                    }
+            }
             const std::vector<Figure> figures = MeasureVariants(view, variants, opt.frames, opt.rounds);
             for (size_t i = 0; i < variants.size(); ++i) {
                 PrintFigure(driver, w, h, variants[i].name, figures[i], where);
-                if (driver == "xvfb" && w == 1280 &&
+                if (driver == "xvfb" && w == 1280 && variants[i].hud && !variants[i].presentAtOnce &&
                     variants[i].graphics.antiAliasing == AntiAliasing::Fxaa) {
                     const double goal = variants[i].bloom ? kGoalBloomFps : kGoalFps;
                     char line[200];
@@ -344,7 +428,7 @@ void RunEveryLevel(const Options& opt) {
     }
     std::vector<Variant> variants;
     for (const Variant& v : AllVariants())
-        if (v.graphics.antiAliasing == AntiAliasing::Fxaa) variants.push_back(v);
+        if (v.graphics.antiAliasing == AntiAliasing::Fxaa && v.hud && !v.presentAtOnce) variants.push_back(v);
     LevelView view(1280, 720);
     if (!view.ok()) {
         std::printf("  %s: no GL window\n", driver.c_str());
@@ -473,7 +557,8 @@ int main(int argc, char** argv) {
     const char* threads = std::getenv("LP_NUM_THREADS");
     std::printf(
         "bench_render: %d frames per figure over the same %.0f m of road in %d stretches, vsync off, no "
-        "frame cap, llvmpipe threads %s\n",
+        "frame cap, late present (the driver's default: on with llvmpipe) unless a line says \"present at "
+        "once\", llvmpipe threads %s\n",
         opt.frames, kPathLength, opt.rounds, threads ? threads : "Mesa's default (one per core)");
     const GraphicsSettings kept = Renderer::graphics();
     if (opt.everyLevel)
@@ -481,6 +566,7 @@ int main(int argc, char** argv) {
     else
         RunTable(opt);
     Renderer::SetGraphics(kept);
+    Renderer::SetLatePresent(std::nullopt);
     unsetenv("SDL_VIDEODRIVER");
     RunHeadlessUi();
     return 0;

@@ -22,6 +22,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
 #include "platform/render/SunShafts.h"
+#include "platform/render/Window.h"
 #include "render/DisplayForTests.h"
 
 using namespace eng;
@@ -216,6 +217,55 @@ TEST_F(ScreenshotTest, ScreenSpaceListIsDrawnOnTopWithItsColours) {
     EXPECT_GT(in.r, 0.95f);
     EXPECT_LT(in.g, 0.05f);
     EXPECT_LT(out.r, 0.95f) << "scissor let the rectangle through";
+}
+
+TEST_F(ScreenshotTest, LatePresentShowsTheSamePictureAndEveryFrameOnce) {
+    Renderer::SetLatePresent(true);
+    Shot late = RunScene(Path("late.png"), 4, false, true);
+    Renderer::SetLatePresent(false);
+    Shot atOnce = RunScene(Path("once.png"), 4, false, true);
+    Renderer::SetLatePresent(std::nullopt);
+    ASSERT_EQ(late.image->width(), atOnce.image->width());
+    int differ = 0;
+    for (int y = 0; y < late.image->height(); ++y)
+        for (int x = 0; x < late.image->width(); ++x)
+            differ += late.image->GetPixel(x, y) != atOnce.image->GetPixel(x, y);
+    EXPECT_EQ(differ, 0) << "late present changed the picture";
+
+    // Frame by frame: the first frame at once, then each one during the next frame's render step; a
+    // frame that switches scenes presents the pending one before the new scene is built, and so does
+    // a scene unloaded between frames.
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "late" : "at once");
+        Renderer::SetLatePresent(on);
+        RuntimeOptions o;
+        o.headless = false;
+        o.windowWidth = 320;
+        o.windowHeight = 180;
+        Runtime rt(o);
+        Window* w = Window::Current();
+        Renderer* r = rt.subsystem<Renderer>();
+        ASSERT_TRUE(w && w->ok() && r);
+        EXPECT_EQ(r->latePresent(), on);
+        const int index = SceneManager::BuildIndexOf("RenderTest");
+        rt.LoadSceneNow("RenderTest", index);
+        const uint64_t late = on ? 1 : 0;
+        for (uint64_t f = 1; f <= 3; ++f) {
+            rt.Frame();
+            EXPECT_EQ(w->framesPresented(), f == 1 ? 1 : f - late) << "after frame " << f;
+        }
+        SceneManager::LoadScene("RenderTest");
+        rt.Frame();
+        EXPECT_EQ(w->framesPresented(), 4 - late);
+        ASSERT_TRUE(rt.sceneSwitchArmed());
+        r->BeginFrame(); // step 1 of the frame that switches
+        EXPECT_EQ(w->framesPresented(), 4u);
+        rt.Frame();
+        EXPECT_EQ(w->framesPresented(), 5 - late);
+        rt.LoadSceneNow("RenderTest", index);
+        EXPECT_EQ(w->framesPresented(), 5u);
+    }
+    Renderer::SetLatePresent(std::nullopt);
 }
 
 TEST_F(ScreenshotTest, BloomAndSunShaftsAddPassesAndLightWhenEnabled) {

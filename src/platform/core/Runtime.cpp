@@ -120,7 +120,8 @@ void Runtime::RequestSceneSwitch(std::function<void()> doSwitch) {
 //  6. routines waiting for the next frame, for seconds, for a condition or for a finished async
 //     operation resume;
 //  7. animators advance; LateUpdate;
-//  8. render (window runs only);
+//  8. render (window runs only); a driver that draws on the processor presents the frame during the
+//     next frame's render step instead (late present, Renderer.h);
 //  9. routines waiting for the end of the frame resume;
 // 10. destroyed objects are removed; a requested scene load is armed for the next frame.
 void Runtime::Frame() {

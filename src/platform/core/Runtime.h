@@ -104,6 +104,8 @@ class Runtime {
     Scene& NewScene(const std::string& name);
     /// Called by SceneManager: switch at step 2 of the next frame.
     void RequestSceneSwitch(std::function<void()> doSwitch);
+    /// True from the end of a frame that requested a scene switch until the switch (next frame's step 2).
+    bool sceneSwitchArmed() const { return static_cast<bool>(m_armedSwitch); }
     void ForEachLoadedScene(const std::function<void(Scene&)>& fn) const;
 
     // Subsystems.

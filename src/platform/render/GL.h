@@ -9,6 +9,7 @@
 
 #define ENG_GL_FUNCTIONS(X)                                                                                  \
     X(PFNGLCLEARPROC, Clear)                                                                                 \
+    X(PFNGLFLUSHPROC, Flush)                                                                                 \
     X(PFNGLCLEARCOLORPROC, ClearColor)                                                                       \
     X(PFNGLVIEWPORTPROC, Viewport)                                                                           \
     X(PFNGLENABLEPROC, Enable)                                                                               \

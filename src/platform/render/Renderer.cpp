@@ -318,6 +318,8 @@ Renderer::Renderer(Runtime& rt, Window& window) : m_rt(rt), m_window(window) {
         return;
     }
     if (const GLubyte* r = gl::GetString(GL_RENDERER)) m_deviceName = reinterpret_cast<const char*>(r);
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "SWR"})
+        if (m_deviceName.find(software) != std::string::npos) m_softwareDriver = true;
     auto& I = *impl;
     I.uShadowViewProj = I.shadow.Loc("uViewProj");
     I.uiProj = I.ui.Loc("uProj");
@@ -472,6 +474,24 @@ Matrix4x4 SunShadowMatrix(const Camera& cam, const Vector3& sunTravel, float dis
 }
 
 } // namespace
+
+void Renderer::SetLatePresent(std::optional<bool> on) {
+    s_latePresent = on;
+}
+
+bool Renderer::latePresent() const {
+    return s_latePresent.value_or(m_softwareDriver);
+}
+
+void Renderer::PresentPending() {
+    if (!m_presentPending) return;
+    m_presentPending = false;
+    m_window.Swap();
+}
+
+void Renderer::BeginFrame() {
+    if (m_rt.sceneSwitchArmed()) PresentPending();
+}
 
 void Renderer::Render() {
     m_stats = {};
@@ -806,6 +826,7 @@ void Renderer::Render() {
         }
 
         // ---- the scene ----
+        if (!msaa && !post) PresentPending(); // drawn straight into the window
         gl::BindFramebuffer(GL_FRAMEBUFFER, msaa ? I.multisample.fbo : post ? I.scene.fbo : 0);
         gl::Viewport(0, 0, W, H);
         gl::Disable(GL_SCISSOR_TEST);
@@ -866,6 +887,7 @@ void Renderer::Render() {
         }
         gl::BindVertexArray(0);
     } else {
+        PresentPending();
         gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
         gl::Viewport(0, 0, W, H);
         gl::Disable(GL_SCISSOR_TEST);
@@ -876,6 +898,8 @@ void Renderer::Render() {
     }
 
     // ---- resolve and post effects ----
+    // The last frame leaves the window now: this frame's draws so far went to offscreen targets.
+    PresentPending();
     if (msaa) {
         gl::BindFramebuffer(GL_READ_FRAMEBUFFER, I.multisample.fbo);
         gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, post ? I.scene.fbo : 0);
@@ -980,7 +1004,12 @@ void Renderer::Render() {
         }
     }
 
-    m_window.Swap();
+    if (latePresent() && m_window.framesPresented() > 0) {
+        gl::Flush();
+        m_presentPending = true;
+    } else {
+        m_window.Swap();
+    }
 }
 
 } // namespace eng

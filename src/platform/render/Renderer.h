@@ -13,8 +13,18 @@
 //     (PostEffects); with MSAA it is drawn multisampled and resolved; otherwise straight to the screen.
 //  5. The screen-space list (DrawList2D: UI, overlays) on top; a requested screenshot is read back;
 //     the frame is presented.
+//
+// Late present (on by default with a driver that draws on the processor, such as llvmpipe): step 5
+// hands the frame to the driver (glFlush) instead of presenting it, and the next render step presents
+// it once its own shadow and scene draws are submitted, just before it first draws to the window. The
+// driver's drawing threads then finish one frame while the main thread submits the next, where a
+// present at once would leave them idle during submission and the main thread idle during the present.
+// The pending frame is presented at once when a frame is about to switch scenes (before the new scene
+// is built) or a scene is unloaded, so a long load shows the last frame drawn; the first frame of a run
+// is presented at once too. With a GPU it stays off: there it would only add latency.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/core/Fields.h"
@@ -56,6 +66,8 @@ class Renderer : public Subsystem {
     ~Renderer() override;
     const char* name() const override { return "Renderer"; }
     void Render() override;
+    void BeginFrame() override;
+    void SceneUnloading(Scene&) override { PresentPending(); }
 
     /// The renderer of the current run, or null (headless, or no GL context).
     static Renderer* Current() { return s_current; }
@@ -67,6 +79,10 @@ class Renderer : public Subsystem {
     /// The graphics options in force (shared by every run of the process).
     static const GraphicsSettings& graphics();
     static void SetGraphics(const GraphicsSettings& g);
+    /// Late present on or off for every run of the process; nullopt: the default for the driver.
+    static void SetLatePresent(std::optional<bool> on);
+    /// Whether this renderer presents late (see above).
+    bool latePresent() const;
 
     const RenderStats& stats() const { return m_stats; }
     bool ok() const { return m_impl != nullptr; }
@@ -74,6 +90,9 @@ class Renderer : public Subsystem {
     const std::string& deviceName() const { return m_deviceName; }
 
   private:
+    /// Presents the frame the last render step left for late presenting, if any.
+    void PresentPending();
+
     struct Impl;
     static inline Renderer* s_current = nullptr;
     Runtime& m_rt;
@@ -81,6 +100,9 @@ class Renderer : public Subsystem {
     std::unique_ptr<Impl> m_impl;
     RenderStats m_stats;
     std::string m_deviceName;
+    bool m_softwareDriver = false; ///< the driver draws on the processor
+    bool m_presentPending = false; ///< a frame was flushed but not yet presented
+    static inline std::optional<bool> s_latePresent;
 };
 
 } // namespace eng

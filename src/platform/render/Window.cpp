@@ -183,6 +183,7 @@ bool Window::SetVSync(bool on) {
 void Window::Swap() {
     if (!m_window) return;
     SDL_GL_SwapWindow(m_window);
+    ++m_framesPresented;
     if (!m_presented) {
         m_presented = true;
         const double ms =

@@ -51,9 +51,11 @@ class Window : public Subsystem {
     void ToggleFullscreen() { SetFullscreen(!m_fullscreen); }
     /// Syncs presenting to the display (default on). False when the driver refuses (harmless).
     bool SetVSync(bool on);
-    /// Presents the frame (called by the renderer at the end of Render), then waits as the frame cap
-    /// (RuntimeOptions::maxFps) asks.
+    /// Presents the frame (called by the renderer, at the end of its render step or late: Renderer.h),
+    /// then waits as the frame cap (RuntimeOptions::maxFps) asks.
     void Swap();
+    /// Frames presented so far.
+    uint64_t framesPresented() const { return m_framesPresented; }
 
   private:
     void RefreshSize();
@@ -68,6 +70,7 @@ class Window : public Subsystem {
     uint64_t m_lastCounter = 0;
     FramePacer m_pacer;
     bool m_presented = false; ///< the first frame has been shown (its time is logged)
+    uint64_t m_framesPresented = 0;
 };
 
 } // namespace eng
