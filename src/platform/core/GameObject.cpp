@@ -84,8 +84,10 @@ std::string GameObject::path() const {
 }
 
 void GameObject::AttachChild(std::unique_ptr<GameObject> c, size_t index) {
-    ++s_hierarchyVersion;
-    ++s_treeVersion;
+    if (m_scene) { // a tree outside every scene (a copy being made) is found by no search
+        ++s_hierarchyVersion;
+        ++s_treeVersion;
+    }
     // A child given to an object on its way out goes with it (and is never woken).
     if (m_beingDestroyed && !c->m_beingDestroyed) c->MarkDestroyedRecursive();
     c->m_parent = this;
@@ -182,7 +184,7 @@ Component& GameObject::AddComponent(const TypeInfo& type) {
 }
 
 void GameObject::AdoptComponent(std::unique_ptr<Component> c, uint32_t mask) {
-    ++s_treeVersion;
+    if (m_scene) ++s_treeVersion;
     c->m_gameObject = this;
     if (auto* b = c->asBehaviour()) b->SetCallbackMask(mask);
     m_components.push_back(std::move(c));
