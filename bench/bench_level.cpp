@@ -178,6 +178,7 @@ struct LevelResult {
 struct ReloadResult {
     double ms = -1;       ///< the frame that loads the level again
     long allocations = 0; ///< in that frame
+    double afterMs = 0;   ///< the slowest of the 30 frames after it
 };
 
 /// Drives `level` for three seconds, drops the car into the game-over zone and times the frame that
@@ -216,6 +217,14 @@ std::vector<ReloadResult> MeasureReloads(const std::string& scene, int level, in
             if (!oldCar) { // this frame put the new scene in place
                 r.ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
                 r.allocations = g_allocations.load() - allocations0;
+                // The copy kept for the next reload is made over the frames that follow: the
+                // slowest of them is part of the figure.
+                for (int k = 0; k < 30; ++k) {
+                    const auto a = std::chrono::steady_clock::now();
+                    rt.Frame();
+                    const auto b = std::chrono::steady_clock::now();
+                    r.afterMs = std::max(r.afterMs, std::chrono::duration<double, std::milli>(b - a).count());
+                }
                 break;
             }
         }
@@ -542,10 +551,14 @@ int main(int argc, char** argv) {
             std::sort(all.begin(), all.end(), [](auto& a, auto& b) { return a.ms < b.ms; });
             const ReloadResult& best = all.front();
             const ReloadResult& median = all[all.size() / 2];
+            double after = 0;
+            for (const ReloadResult& one : all)
+                after = std::max(after, one.afterMs);
             std::printf("reload after a lost life (%s level 0), %zu reloads: best %.2f ms, median %.2f ms, "
-                        "%ld allocations (goal < %.0f ms): %s\n",
+                        "%ld allocations (goal < %.0f ms): %s; the slowest of the 30 frames after a reload "
+                        "%.2f ms\n",
                         order.front().c_str(), all.size(), best.ms, median.ms, best.allocations,
-                        kReloadGoalMs, best.ms < kReloadGoalMs ? "met" : "missed");
+                        kReloadGoalMs, best.ms < kReloadGoalMs ? "met" : "missed", after);
         }
     }
     std::printf("ratio %.2f (the worst of the heaviest levels); frame goals %s\n", worst,

@@ -266,31 +266,33 @@ std::string ChainScene(int n, int count) {
 // The copy kept ready for the next load is made a little each frame after a load from the kept
 // scene: taken half made (a load right after a load) or whole, it is the same fresh copy.
 TEST_F(CoreTest, ALoadTakesTheReadyCopyWholeOrHalfMadeAndItIsFresh) {
-    Register("Chain", ChainScene(300, 7));
+    constexpr int kObjects = 3000; // more than a frame's share of copying
+    Register("Chain", ChainScene(kObjects, 7));
     const int idx = SceneManager::BuildIndexOf("Chain");
     std::vector<Ref<GameObject>> earlier;
-    // 0: built from the text; 1: its spare; 2: a spare not yet begun; 3: half made; 4: whole.
+    // 0: built from the text; 1: the copy made with it; 2: a copy not yet begun; 3: one frame's share
+    // of it made; 4: made whole.
     for (int load = 0; load < 5; ++load) {
         SCOPED_TRACE("load " + std::to_string(load));
-        if (load == 3) SceneLoader::PrepareCopies(std::chrono::nanoseconds(1)); // a few objects only
-        if (load == 4) Frames(30);
+        if (load == 3) Frames(1);
+        if (load == 4) Frames(60);
         runtime->LoadSceneNow("Chain", idx);
         for (auto& old : earlier)
             EXPECT_FALSE(old) << "the last load's objects are gone";
         auto root = GameObject::Find("Root");
         ASSERT_TRUE(root);
-        ASSERT_EQ(root->childCount(), 300u);
+        ASSERT_EQ(root->childCount(), static_cast<size_t>(kObjects));
         for (size_t i = 0; i < root->childCount(); ++i) {
             auto p = root->child(i).GetComponent<Pointer>();
             ASSERT_TRUE(p);
             ASSERT_EQ(p->target.get(), root.get()) << "child " << i;
-            EXPECT_EQ(root->child(i).name(), "C" + std::to_string(i));
+            ASSERT_EQ(root->child(i).name(), "C" + std::to_string(i));
         }
-        auto last = root->child(299).GetComponent<Pointer>();
+        auto last = root->child(kObjects - 1).GetComponent<Pointer>();
         EXPECT_EQ(last->count, 7) << "what the last load's game changed is not carried over";
         last->count = 99;
         root->child(0).SetActive(false);
-        earlier = {root, Ref<GameObject>(&root->child(299))};
+        earlier = {root, Ref<GameObject>(&root->child(kObjects - 1))};
     }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/core/JsonNumber.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneClone.h"
+#include "platform/core/Time.h"
 #include "platform/core/TypeRegistry.h"
 
 namespace eng {
@@ -494,6 +495,7 @@ std::list<BuiltScene>& BuiltScenes() {
     static std::list<BuiltScene> kept; // most recently used first
     return kept;
 }
+uint64_t s_loadFrame = UINT64_MAX; ///< the frame of the last load, which does no work on the next copy
 
 /// Moves the kept scene `it` to the front, gives `scene` a copy of it and starts its next copy.
 void CopyKept(std::list<BuiltScene>::iterator it, Scene& scene) {
@@ -512,6 +514,7 @@ void CopyKept(std::list<BuiltScene>::iterator it, Scene& scene) {
     for (auto& other : kept)
         other.spare.reset(); // only the scene now running is likely to be loaded again soon
     built.spare = std::make_unique<TreesCopy>(built.roots);
+    s_loadFrame = Time::frameCount();
 }
 
 /// Builds `text` into `scene` and keeps an unwoken copy under `key`.
@@ -565,6 +568,7 @@ void SceneLoader::LoadFileInto(Scene& scene, const std::string& file) {
 }
 
 void SceneLoader::PrepareCopies(std::chrono::nanoseconds budget) {
+    if (s_loadFrame == Time::frameCount()) return;
     for (auto& built : BuiltScenes()) {
         if (!built.spare || built.spare->done()) continue;
         try {

@@ -45,7 +45,7 @@ class SceneLoader {
     /// (same identity, size and time), it is not read again. Throws std::runtime_error when missing.
     static void LoadFileInto(Scene& scene, const std::string& file);
     /// Works for about `budget` on the copy of the last loaded scene kept ready for its next load;
-    /// the runtime calls it once a frame.
+    /// the runtime calls it at the end of every frame but that of a load.
     static void PrepareCopies(std::chrono::nanoseconds budget);
     /// Drops the kept scenes (and the assets they hold); the runtime does at its end.
     static void ForgetBuiltScenes();
