@@ -22,6 +22,7 @@
 //                                    that allocates
 //   STUNTCAR_BENCH_SLOW_US=U         (environment) prints every driven frame above U µs without the
 //                                    driver: its steps, allocations and whether object trees changed
+//   --reloads N                      lost lives in a row in each run (default 1), for the reload's figures
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -48,6 +49,8 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelSet.h"
+#include "platform/store/Prefs.h"
+#include "state/Keys.h"
 
 using namespace eng;
 
@@ -207,45 +210,60 @@ struct LevelResult {
 struct ReloadResult {
     double ms = -1;       ///< the frame that loads the level again
     long allocations = 0; ///< in that frame
+    double afterMs = 0;   ///< the slowest of the 30 frames after it
 };
 
 /// Drives `level` for three seconds, drops the car into the game-over zone and times the frame that
-/// loads the level again (a lost life).
-ReloadResult MeasureReload(const std::string& scene, int level) {
-    ReloadResult r;
+/// loads the level again (a lost life); `count` times in a row, each after three more seconds.
+std::vector<ReloadResult> MeasureReloads(const std::string& scene, int level, int count) {
+    std::vector<ReloadResult> out;
     testing_road::RoadWorld store("bench");
     Runtime rt;
     try {
         store.Enter(rt, level, scene);
     } catch (const std::exception&) {
-        return r;
+        return out;
     }
     game::AddAutopilot(rt);
-    int driven = 0;
-    for (long f = 0; f < 60L * 60 && driven < 180 && !rt.quitRequested(); ++f) {
-        rt.Frame();
-        auto pilot = FindObjectOfType<game::Autopilot>();
-        if (pilot && pilot->started()) ++driven;
-    }
-    auto zone = GameObject::FindWithTag("GameOver");
-    auto car = GameObject::FindWithTag("Player");
-    if (!zone || !car) return r;
-    Ref<GameObject> oldCar = car;
-    car->transform().SetPosition(zone->transform().position());
-    for (long f = 0; f < 60L * 20 && !rt.quitRequested(); ++f) {
-        const long allocations0 = g_allocations.load();
-        t_counting = true;
-        auto t0 = std::chrono::steady_clock::now();
-        rt.Frame();
-        auto t1 = std::chrono::steady_clock::now();
-        t_counting = false;
-        if (!oldCar) { // this frame put the new scene in place
-            r.ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
-            r.allocations = g_allocations.load() - allocations0;
-            break;
+    for (int n = 0; n < count; ++n) {
+        int driven = 0;
+        for (long f = 0; f < 60L * 60 && driven < 180 && !rt.quitRequested(); ++f) {
+            rt.Frame();
+            auto pilot = FindObjectOfType<game::Autopilot>();
+            if (pilot && pilot->started()) ++driven;
         }
+        auto zone = GameObject::FindWithTag("GameOver");
+        auto car = GameObject::FindWithTag("Player");
+        if (!zone || !car) return out;
+        Ref<GameObject> oldCar = car;
+        Prefs::SetInt(game::keys::GameOverCount(level), 2); // a life to lose each time
+        car->transform().SetPosition(zone->transform().position());
+        ReloadResult r;
+        for (long f = 0; f < 60L * 20 && !rt.quitRequested(); ++f) {
+            const long allocations0 = g_allocations.load();
+            t_counting = true;
+            auto t0 = std::chrono::steady_clock::now();
+            rt.Frame();
+            auto t1 = std::chrono::steady_clock::now();
+            t_counting = false;
+            if (!oldCar) { // this frame put the new scene in place
+                r.ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
+                r.allocations = g_allocations.load() - allocations0;
+                // The copy kept for the next reload is made over the frames that follow: the
+                // slowest of them is part of the figure.
+                for (int k = 0; k < 30; ++k) {
+                    const auto a = std::chrono::steady_clock::now();
+                    rt.Frame();
+                    const auto b = std::chrono::steady_clock::now();
+                    r.afterMs = std::max(r.afterMs, std::chrono::duration<double, std::milli>(b - a).count());
+                }
+                break;
+            }
+        }
+        if (r.ms < 0) return out;
+        out.push_back(r);
     }
-    return r;
+    return out;
 }
 
 /// Replays the game's car states in a bare world: µs per game frame.
@@ -449,8 +467,13 @@ int main(int argc, char** argv) {
     std::vector<Job> jobs;
     bool fixture = false;
     int repeats = 3;
+    int reloads = 1;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        if (a == "--reloads" && i + 1 < argc) {
+            reloads = std::max(1, std::atoi(argv[++i]));
+            continue;
+        }
         if (a == "--repeat" && i + 1 < argc) {
             repeats = std::max(1, std::atoi(argv[++i]));
             continue;
@@ -565,18 +588,26 @@ int main(int argc, char** argv) {
                 allocating, allocations);
     if (!fixture) {
         // A lost life loads the level again: the frame that does it, on the first pack's first level.
-        ReloadResult best;
+        std::vector<ReloadResult> all;
         for (int rep = 0; rep < repeats; ++rep) {
-            const ReloadResult one = MeasureReload(order.front(), 0);
-            if (one.ms >= 0 && (best.ms < 0 || one.ms < best.ms)) best = one;
+            const auto some = MeasureReloads(order.front(), 0, reloads);
+            all.insert(all.end(), some.begin(), some.end());
         }
-        if (best.ms < 0)
+        if (all.empty()) {
             std::printf("reload after a lost life: not seen\n");
-        else
-            std::printf(
-                "reload after a lost life (%s level 0): %.2f ms, %ld allocations (goal < %.0f ms): %s\n",
-                order.front().c_str(), best.ms, best.allocations, kReloadGoalMs,
-                best.ms < kReloadGoalMs ? "met" : "missed");
+        } else {
+            std::sort(all.begin(), all.end(), [](auto& a, auto& b) { return a.ms < b.ms; });
+            const ReloadResult& best = all.front();
+            const ReloadResult& median = all[all.size() / 2];
+            double after = 0;
+            for (const ReloadResult& one : all)
+                after = std::max(after, one.afterMs);
+            std::printf("reload after a lost life (%s level 0), %zu reloads: best %.2f ms, median %.2f ms, "
+                        "%ld allocations (goal < %.0f ms): %s; the slowest of the 30 frames after a reload "
+                        "%.2f ms\n",
+                        order.front().c_str(), all.size(), best.ms, median.ms, best.allocations,
+                        kReloadGoalMs, best.ms < kReloadGoalMs ? "met" : "missed", after);
+        }
     }
     std::printf("ratio %.2f (the worst of the heaviest levels); frame goals %s\n", worst,
                 missed ? "missed" : "met");

@@ -250,3 +250,82 @@ TEST_F(CoreTest, ASceneLoadedAgainIsAFreshCopyOfWhatItsFileBuilt) {
     runtime->LoadSceneNow("Again", SceneManager::BuildIndexOf("Again"));
     EXPECT_EQ(GameObject::Find("B")->GetComponent<Pointer>()->count, 6) << "a new text is read";
 }
+
+namespace {
+/// A scene of `n` objects in a row under one root, each a Pointer at the root, `count` on the last.
+std::string ChainScene(int n, int count) {
+    std::string children;
+    for (int i = 0; i < n; ++i)
+        children += std::string(i ? "," : "") + R"({"name": "C)" + std::to_string(i) +
+                    R"(", "components": [{"type": "Pointer", "target": {"ref": 1}, "count": )" +
+                    std::to_string(i + 1 == n ? count : 0) + "}]}";
+    return R"({"objects": [{"name": "Root", "id": 1, "children": [)" + children + "]}]}";
+}
+} // namespace
+
+// The copy kept ready for the next load is made a little each frame after a load from the kept
+// scene: taken half made (a load right after a load) or whole, it is the same fresh copy.
+TEST_F(CoreTest, ALoadTakesTheReadyCopyWholeOrHalfMadeAndItIsFresh) {
+    constexpr int kObjects = 3000; // more than a frame's share of copying
+    Register("Chain", ChainScene(kObjects, 7));
+    const int idx = SceneManager::BuildIndexOf("Chain");
+    std::vector<Ref<GameObject>> earlier;
+    // 0: built from the text; 1: the copy made with it; 2: a copy not yet begun; 3: one frame's share
+    // of it made; 4: made whole.
+    for (int load = 0; load < 5; ++load) {
+        SCOPED_TRACE("load " + std::to_string(load));
+        if (load == 3) Frames(1);
+        if (load == 4) Frames(60);
+        runtime->LoadSceneNow("Chain", idx);
+        for (auto& old : earlier)
+            EXPECT_FALSE(old) << "the last load's objects are gone";
+        auto root = GameObject::Find("Root");
+        ASSERT_TRUE(root);
+        ASSERT_EQ(root->childCount(), static_cast<size_t>(kObjects));
+        for (size_t i = 0; i < root->childCount(); ++i) {
+            auto p = root->child(i).GetComponent<Pointer>();
+            ASSERT_TRUE(p);
+            ASSERT_EQ(p->target.get(), root.get()) << "child " << i;
+            ASSERT_EQ(root->child(i).name(), "C" + std::to_string(i));
+        }
+        auto last = root->child(kObjects - 1).GetComponent<Pointer>();
+        EXPECT_EQ(last->count, 7) << "what the last load's game changed is not carried over";
+        last->count = 99;
+        root->child(0).SetActive(false);
+        earlier = {root, Ref<GameObject>(&root->child(kObjects - 1))};
+    }
+}
+
+// A scene file is read again only when it changed (its identity, size or time); an unchanged one is
+// copied from what it built.
+TEST_F(CoreTest, ASceneFileIsReadAgainOnlyWhenItChanged) {
+    const std::string dir = ::testing::TempDir() + "/stamp_assets";
+    std::filesystem::create_directories(dir + "/scenes");
+    const std::string path = dir + "/scenes/Stamped.json";
+    std::ofstream(path) << PointerScene(5);
+    const std::string old = Assets::Root();
+    Assets::SetRoot(dir);
+    auto list = SceneManager::BuildList();
+    list.push_back("Stamped");
+    SceneManager::SetBuildList(list);
+    const int idx = SceneManager::BuildIndexOf("Stamped");
+    auto count = [] { return GameObject::Find("B")->GetComponent<Pointer>()->count; };
+
+    runtime->LoadSceneNow("Stamped", idx);
+    EXPECT_EQ(count(), 5);
+    runtime->LoadSceneNow("Stamped", idx);
+    EXPECT_EQ(count(), 5);
+    // A new text of another length, then one of the same length written a second later.
+    std::ofstream(path, std::ios::trunc) << PointerScene(42);
+    runtime->LoadSceneNow("Stamped", idx);
+    EXPECT_EQ(count(), 42) << "a changed file is read";
+    std::ofstream(path, std::ios::trunc) << PointerScene(43);
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(1));
+    runtime->LoadSceneNow("Stamped", idx);
+    EXPECT_EQ(count(), 43) << "a file of the same size written later is read";
+    std::filesystem::remove(path);
+    SceneManager::LoadScene("Stamped");
+    Frames(2);
+    EXPECT_EQ(count(), 43) << "a file gone since is refused and the scene runs on";
+    Assets::SetRoot(old);
+}

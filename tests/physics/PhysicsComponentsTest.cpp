@@ -9,7 +9,9 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsScene.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/Shape.h"
 #include "platform/physics/WheelCollider.h"
+#include "platform/render/Mesh.h"
 
 using namespace eng;
 
@@ -253,4 +255,39 @@ TEST_F(FixedBodyTest, AStaticBodyFollowsEveryHandMoveOfItsChain) {
     Obj("Stand").transform().SetPosition({-20, 2, 0});
     Frames(2);
     EXPECT_NEAR(SurfaceAt(-20, 0), 3.1f, 1e-3f);
+}
+
+// A mesh collider's triangle shape (and its search tree) is built once per mesh data: a scene loaded
+// again reuses it, changed data or another scale builds anew, and the shape goes with its mesh.
+TEST_F(PhysicsComponentsTest, AMeshShapeIsBuiltOncePerMeshDataAndGoesWithItsMesh) {
+    std::weak_ptr<physics::Shape> ground = Obj("Ground").GetComponent<MeshCollider>()->MakeShape();
+    Frames(2);
+    Load("PhysicsComponents", kScene);
+    Frames(2);
+    EXPECT_EQ(Obj("Ground").GetComponent<MeshCollider>()->MakeShape(), ground.lock())
+        << "the scene loaded again builds no new shape";
+
+    auto mesh = std::make_shared<Mesh>();
+    mesh->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}};
+    mesh->triangles = {0, 1, 2, 2, 1, 3};
+    const Vector3 one{1, 1, 1};
+    auto shapeOf = [&](const Vector3& scale) {
+        return physics::Shape::MeshOf(mesh, mesh->vertices, mesh->triangles, scale);
+    };
+    std::weak_ptr<physics::Shape> first = shapeOf(one);
+    EXPECT_EQ(shapeOf(one), first.lock());
+    EXPECT_NE(shapeOf({2, 2, 2}), first.lock());
+    mesh->vertices[3].y = 0.5f;
+    auto moved = shapeOf(one);
+    EXPECT_NE(moved, first.lock());
+    EXPECT_TRUE(first.expired()) << "the shape of the old data is let go";
+    std::weak_ptr<physics::Shape> kept = moved;
+    moved.reset();
+    EXPECT_FALSE(kept.expired()) << "kept while its mesh lives";
+    mesh.reset();
+    auto other = std::make_shared<Mesh>();
+    other->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+    other->triangles = {0, 1, 2};
+    physics::Shape::MeshOf(other, other->vertices, other->triangles, one);
+    EXPECT_TRUE(kept.expired()) << "a shape whose mesh is gone is let go";
 }

@@ -5,6 +5,8 @@
 #include <map>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneLoader.h"
 
@@ -40,6 +42,17 @@ std::string Assets::FullPath(const std::string& relative) {
 bool Assets::Exists(const std::string& relative) {
     std::error_code ec;
     return std::filesystem::is_regular_file(FullPath(relative), ec);
+}
+
+std::optional<Assets::FileStamp> Assets::Stamp(const std::string& relative) {
+    struct stat st {};
+    if (::stat(FullPath(relative).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    FileStamp s;
+    s.device = static_cast<uint64_t>(st.st_dev);
+    s.inode = static_cast<uint64_t>(st.st_ino);
+    s.size = static_cast<uint64_t>(st.st_size);
+    s.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return s;
 }
 
 std::optional<std::string> Assets::ReadText(const std::string& relative) {

@@ -24,6 +24,15 @@ class Assets {
     static std::optional<std::string> ReadText(const std::string& relative);
     static std::optional<std::vector<uint8_t>> ReadBytes(const std::string& relative);
     static bool Exists(const std::string& relative);
+
+    /// What tells one version of a file from another without reading it.
+    struct FileStamp {
+        uint64_t device = 0, inode = 0, size = 0;
+        int64_t modifiedNs = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    /// The stamp of a file, or nothing when it is missing.
+    static std::optional<FileStamp> Stamp(const std::string& relative);
 };
 
 /// A prefab: a template tree, never live, copied by Instantiate.

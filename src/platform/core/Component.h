@@ -30,6 +30,7 @@ namespace eng {
 
 class GameObject;
 class Transform;
+class Behaviour;
 class Collider;
 class Collision;
 template <class T>
@@ -61,6 +62,8 @@ class Component : public Object {
     std::string_view typeName() const { return dynamicTypeName(); }
     /// The fields a scene sets, in the order a designer fills them.
     virtual void Fields(FieldVisitor&) {}
+    /// This component as a Behaviour, or null (cheaper than a dynamic_cast on the scene-wide walks).
+    virtual Behaviour* asBehaviour() { return nullptr; }
 
     template <class T>
     Ref<T> GetComponent() const;
@@ -108,6 +111,8 @@ class Behaviour : public Component {
     virtual void OnApplicationPause(bool) {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+
+    Behaviour* asBehaviour() final { return this; }
 
     bool enabled() const { return m_enabled; }
     /// Enables or disables the component; OnEnable/OnDisable follow when its object is active.

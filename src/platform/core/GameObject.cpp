@@ -84,8 +84,10 @@ std::string GameObject::path() const {
 }
 
 void GameObject::AttachChild(std::unique_ptr<GameObject> c, size_t index) {
-    ++s_hierarchyVersion;
-    ++s_treeVersion;
+    if (m_scene) { // a tree outside every scene (a copy being made) is found by no search
+        ++s_hierarchyVersion;
+        ++s_treeVersion;
+    }
     // A child given to an object on its way out goes with it (and is never woken).
     if (m_beingDestroyed && !c->m_beingDestroyed) c->MarkDestroyedRecursive();
     c->m_parent = this;
@@ -192,11 +194,13 @@ Component& GameObject::AddComponent(const TypeInfo& type) {
 }
 
 void GameObject::AdoptComponent(std::unique_ptr<Component> c, uint32_t mask) {
-    ++s_treeVersion;
+    if (m_scene) ++s_treeVersion;
     c->m_gameObject = this;
-    if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->SetCallbackMask(mask);
+    if (auto* b = c->asBehaviour()) b->SetCallbackMask(mask);
     m_components.push_back(std::move(c));
-    RefreshActivity();
+    // Only a live object wakes what it is given; on one that isn't (a copy or a scene being built)
+    // the walk would change nothing.
+    if (m_scene && m_scene->isRunning() && !m_beingDestroyed && activeInHierarchy()) RefreshActivity();
 }
 
 void GameObject::SetTransform(std::unique_ptr<Transform> t) {
@@ -244,14 +248,14 @@ void GameObject::RefreshActivity() {
     Ref<GameObject> self(this);
     // Index loops: a callback may add components or children.
     for (size_t i = 0; i < m_components.size(); ++i) {
-        auto* b = dynamic_cast<Behaviour*>(m_components[i].get());
+        auto* b = m_components[i]->asBehaviour();
         if (!b || b->m_awake || !isLive() || b->isBeingDestroyed()) continue;
         b->m_awake = true;
         Guarded(b->typeName(), "Awake", [&] { b->Awake(); });
         if (!self) return;
     }
     for (size_t i = 0; i < m_components.size(); ++i) {
-        auto* b = dynamic_cast<Behaviour*>(m_components[i].get());
+        auto* b = m_components[i]->asBehaviour();
         if (!b) continue;
         bool want = isLive() && b->m_awake && b->m_enabled && !b->isBeingDestroyed();
         if (want && !b->m_live)
@@ -263,7 +267,7 @@ void GameObject::RefreshActivity() {
     if (!isLive()) {
         if (Runtime* rt = Runtime::Current())
             for (auto& c : m_components)
-                if (auto* b = dynamic_cast<Behaviour*>(c.get())) rt->StopRoutines(*b, nullptr);
+                if (auto* b = c->asBehaviour()) rt->StopRoutines(*b, nullptr);
     }
     for (size_t i = 0; i < m_children.size(); ++i) {
         m_children[i]->RefreshActivity();
@@ -283,7 +287,7 @@ void GameObject::RunDestroyCallbacks() {
     Runtime* rt = Runtime::Current();
     // Index loops: an OnDisable or OnDestroy may add components or children.
     for (size_t i = 0; i < m_components.size(); ++i) {
-        auto* b = dynamic_cast<Behaviour*>(m_components[i].get());
+        auto* b = m_components[i]->asBehaviour();
         if (!b) continue;
         if (b->m_live) Deactivate(*b);
         if (rt) rt->StopRoutines(*b, nullptr);

@@ -1,6 +1,7 @@
 #include "platform/core/Runtime.h"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <stdexcept>
 
@@ -13,6 +14,10 @@
 namespace eng {
 
 namespace {
+/// Time a frame gives the copy of the running scene kept for its next load: the whole copy of a
+/// level pack (about 3 ms) is ready well before the start lights go green.
+constexpr int kSceneCopyMicrosPerFrame = 400;
+
 std::multimap<SubsystemOrder, SubsystemFactory>& Factories() {
     static std::multimap<SubsystemOrder, SubsystemFactory> f;
     return f;
@@ -198,6 +203,8 @@ void Runtime::Frame() {
     }
     for (auto& l : m_lists)
         if (l.nulls > 0) l.Compact(static_cast<int>(&l - m_lists));
+    // A little of the copy of the running scene kept ready for its next load (a lost life).
+    SceneLoader::PrepareCopies(std::chrono::microseconds(kSceneCopyMicrosPerFrame));
     m_inFrame = false;
 }
 

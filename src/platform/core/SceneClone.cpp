@@ -1,6 +1,7 @@
 #include "platform/core/SceneClone.h"
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 #include <vector>
 
@@ -114,8 +115,9 @@ void CopyFields(Component& from, Component& to, const RemapTable& remap, Collect
     to.Fields(apply);
 }
 
-std::unique_ptr<GameObject> CloneStructure(const GameObject& src, RemapTable& remap,
-                                           std::vector<std::pair<Component*, Component*>>& pairs) {
+/// One object with its components (no children), counted in `remap` and `pairs`.
+std::unique_ptr<GameObject> CloneObject(const GameObject& src, RemapTable& remap,
+                                        std::vector<std::pair<Component*, Component*>>& pairs) {
     auto copy = std::make_unique<GameObject>(src.name());
     copy->SetTag(src.tag());
     copy->SetActiveFlagOnly(src.activeSelf());
@@ -138,18 +140,91 @@ std::unique_ptr<GameObject> CloneStructure(const GameObject& src, RemapTable& re
         } else {
             made = &copy->AddComponent(*info);
         }
-        if (auto* b = dynamic_cast<Behaviour*>(&c)) dynamic_cast<Behaviour*>(made)->SetEnabled(b->enabled());
+        Behaviour* from = c.asBehaviour();
+        if (Behaviour* to = made->asBehaviour(); from && to) to->SetEnabled(from->enabled());
         remap.Add(&c, made);
         pairs.emplace_back(&c, made);
-    }
-    for (auto& ch : src.children()) {
-        if (ch->isBeingDestroyed()) continue;
-        copy->AttachChild(CloneStructure(*ch, remap, pairs));
     }
     return copy;
 }
 
+std::unique_ptr<GameObject> CloneStructure(const GameObject& src, RemapTable& remap,
+                                           std::vector<std::pair<Component*, Component*>>& pairs) {
+    auto copy = CloneObject(src, remap, pairs);
+    for (auto& ch : src.children())
+        if (!ch->isBeingDestroyed()) copy->AttachChild(CloneStructure(*ch, remap, pairs));
+    return copy;
+}
+
 } // namespace
+
+struct TreesCopy::Work {
+    /// An original still to copy and the copy of its parent (null: a root).
+    struct Pending {
+        const GameObject* original;
+        GameObject* parentCopy;
+    };
+    std::vector<Pending> stack; ///< depth first, the next object on top
+    std::vector<std::unique_ptr<GameObject>> roots;
+    RemapTable remap;
+    std::vector<std::pair<Component*, Component*>> pairs;
+    size_t nextPair = 0;
+    bool sealed = false;
+    CollectVisitor collect;
+};
+
+TreesCopy::TreesCopy(const std::vector<std::unique_ptr<GameObject>>& originals)
+    : m_work(std::make_unique<Work>()) {
+    m_work->roots.reserve(originals.size());
+    for (size_t i = originals.size(); i-- > 0;)
+        m_work->stack.push_back({originals[i].get(), nullptr});
+}
+
+TreesCopy::~TreesCopy() = default;
+
+bool TreesCopy::Step(std::chrono::nanoseconds budget) {
+    Work& w = *m_work;
+    if (m_done) return true;
+    const auto until = std::chrono::steady_clock::now() + budget;
+    // The clock is read every few items: one object or one component's fields is about a microsecond.
+    constexpr int kItemsPerLook = 32;
+    auto outOfTime = [&, items = 0]() mutable {
+        if (budget.count() <= 0 || ++items < kItemsPerLook) return false;
+        items = 0;
+        return std::chrono::steady_clock::now() >= until;
+    };
+    while (!w.stack.empty()) {
+        const Work::Pending p = w.stack.back();
+        w.stack.pop_back();
+        auto copy = CloneObject(*p.original, w.remap, w.pairs);
+        GameObject* made = copy.get();
+        if (p.parentCopy)
+            p.parentCopy->AttachChild(std::move(copy));
+        else
+            w.roots.push_back(std::move(copy));
+        const auto& children = p.original->children();
+        for (size_t i = children.size(); i-- > 0;)
+            if (!children[i]->isBeingDestroyed()) w.stack.push_back({children[i].get(), made});
+        if (outOfTime()) return false;
+    }
+    if (!w.sealed) {
+        w.remap.Seal();
+        w.sealed = true;
+        if (outOfTime()) return false;
+    }
+    while (w.nextPair < w.pairs.size()) {
+        auto [from, to] = w.pairs[w.nextPair++];
+        CopyFields(*from, *to, w.remap, w.collect);
+        if (outOfTime()) return false;
+    }
+    m_done = true;
+    return true;
+}
+
+std::vector<std::unique_ptr<GameObject>> TreesCopy::Take() {
+    Step(std::chrono::nanoseconds(0));
+    return std::move(m_work->roots);
+}
 
 void FieldVisitor::VisitAny(const char* name, AnyValue& value) {
     int kind = static_cast<int>(value.kind);
@@ -164,6 +239,7 @@ void FieldVisitor::VisitAny(const char* name, AnyValue& value) {
 }
 
 std::unique_ptr<GameObject> CloneTree(const GameObject& original) {
+    // One tree (Instantiate): the same copy as TreesCopy's, without its bookkeeping.
     RemapTable remap;
     std::vector<std::pair<Component*, Component*>> pairs;
     auto copy = CloneStructure(original, remap, pairs);
@@ -176,17 +252,7 @@ std::unique_ptr<GameObject> CloneTree(const GameObject& original) {
 
 std::vector<std::unique_ptr<GameObject>>
 CloneTrees(const std::vector<std::unique_ptr<GameObject>>& originals) {
-    RemapTable remap;
-    std::vector<std::pair<Component*, Component*>> pairs;
-    std::vector<std::unique_ptr<GameObject>> copies;
-    copies.reserve(originals.size());
-    for (const auto& o : originals)
-        copies.push_back(CloneStructure(*o, remap, pairs));
-    remap.Seal();
-    CollectVisitor collect;
-    for (auto& [from, to] : pairs)
-        CopyFields(*from, *to, remap, collect);
-    return copies;
+    return TreesCopy(originals).Take();
 }
 
 } // namespace eng

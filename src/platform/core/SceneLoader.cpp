@@ -2,6 +2,7 @@
 
 #include <list>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -11,6 +12,7 @@
 #include "platform/core/JsonNumber.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneClone.h"
+#include "platform/core/Time.h"
 #include "platform/core/TypeRegistry.h"
 
 namespace eng {
@@ -476,11 +478,16 @@ class Builder {
 
 namespace {
 
-/// A scene as its file built it, never woken: loading the same text again copies it instead of
-/// reading the JSON (a level reloaded after a lost life).
+/// A scene as its file built it, never woken: loading the same file again copies it instead of
+/// reading the JSON (a level reloaded after a lost life). The scene last loaded also has a second
+/// copy ready (`spare`), so the next load of it only takes that copy: made with the first load, and
+/// after a load from the kept scene a little each frame (PrepareCopies).
 struct BuiltScene {
-    std::string file, assetRoot, text;
+    std::string file, assetRoot;
+    std::string text;                       ///< what it was built from, when given as text
+    std::optional<Assets::FileStamp> stamp; ///< the file's, when read from the assets
     std::vector<std::unique_ptr<GameObject>> roots;
+    std::unique_ptr<TreesCopy> spare;
 };
 constexpr size_t kBuiltScenesKept = 2; ///< a level pack and the garage, say
 
@@ -488,25 +495,89 @@ std::list<BuiltScene>& BuiltScenes() {
     static std::list<BuiltScene> kept; // most recently used first
     return kept;
 }
+uint64_t s_loadFrame = UINT64_MAX; ///< the frame of the last load, which does no work on the next copy
+
+/// Moves the kept scene `it` to the front, gives `scene` a copy of it and starts its next copy.
+void CopyKept(std::list<BuiltScene>::iterator it, Scene& scene) {
+    auto& kept = BuiltScenes();
+    kept.splice(kept.begin(), kept, it);
+    BuiltScene& built = kept.front();
+    std::vector<std::unique_ptr<GameObject>> roots;
+    if (built.spare) {
+        std::unique_ptr<TreesCopy> spare = std::move(built.spare);
+        roots = spare->Take(); // finishes what the frames since the last load left
+    } else {
+        roots = CloneTrees(built.roots);
+    }
+    for (auto& r : roots)
+        scene.AddRoot(std::move(r));
+    for (auto& other : kept)
+        other.spare.reset(); // only the scene now running is likely to be loaded again soon
+    built.spare = std::make_unique<TreesCopy>(built.roots);
+    s_loadFrame = Time::frameCount();
+}
+
+/// Builds `text` into `scene` and keeps an unwoken copy under `key`.
+void BuildAndKeep(Scene& scene, const std::string& text, BuiltScene key) {
+    Builder b(key.file);
+    auto roots = b.BuildFile(text);
+    auto& kept = BuiltScenes();
+    for (auto& other : kept)
+        other.spare.reset();
+    key.roots = CloneTrees(roots);
+    // The first load is a long frame anyway: its spare copy is made at once, so the frames of the
+    // level's first run stay free of it.
+    key.spare = std::make_unique<TreesCopy>(key.roots);
+    key.spare->Step(std::chrono::nanoseconds(0));
+    kept.push_front(std::move(key));
+    if (kept.size() > kBuiltScenesKept) kept.pop_back();
+    for (auto& r : roots)
+        scene.AddRoot(std::move(r));
+}
 
 } // namespace
 
 void SceneLoader::LoadInto(Scene& scene, const std::string& text, const std::string& file) {
     auto& kept = BuiltScenes();
-    for (auto it = kept.begin(); it != kept.end(); ++it) {
-        if (it->file != file || it->assetRoot != Assets::Root() || it->text != text) continue;
-        kept.splice(kept.begin(), kept, it);
-        for (auto& r : CloneTrees(kept.front().roots))
-            scene.AddRoot(std::move(r));
+    for (auto it = kept.begin(); it != kept.end(); ++it)
+        if (!it->stamp && it->file == file && it->assetRoot == Assets::Root() && it->text == text)
+            return CopyKept(it, scene);
+    BuiltScene key;
+    key.file = file;
+    key.assetRoot = Assets::Root();
+    key.text = text;
+    BuildAndKeep(scene, text, std::move(key));
+}
+
+void SceneLoader::LoadFileInto(Scene& scene, const std::string& file) {
+    const auto stamp = Assets::Stamp(file);
+    if (!stamp) throw std::runtime_error(file + ": no such file under " + Assets::Root());
+    auto& kept = BuiltScenes();
+    for (auto it = kept.begin(); it != kept.end(); ++it)
+        if (it->stamp == stamp && it->file == file && it->assetRoot == Assets::Root())
+            return CopyKept(it, scene);
+    // Read, then stamp again: a file written while it was read is read again next time.
+    auto text = Assets::ReadText(file);
+    if (!text) throw std::runtime_error(file + ": no such file under " + Assets::Root());
+    BuiltScene key;
+    key.file = file;
+    key.assetRoot = Assets::Root();
+    key.stamp = Assets::Stamp(file) == stamp ? stamp : std::nullopt;
+    if (!key.stamp) key.text = *text;
+    BuildAndKeep(scene, *text, std::move(key));
+}
+
+void SceneLoader::PrepareCopies(std::chrono::nanoseconds budget) {
+    if (s_loadFrame == Time::frameCount()) return;
+    for (auto& built : BuiltScenes()) {
+        if (!built.spare || built.spare->done()) continue;
+        try {
+            built.spare->Step(budget);
+        } catch (const std::exception&) {
+            built.spare.reset(); // the next load copies at once and reports what is wrong
+        }
         return;
     }
-    Builder b(file);
-    auto roots = b.BuildFile(text);
-    BuiltScene built{file, Assets::Root(), text, CloneTrees(roots)};
-    kept.push_front(std::move(built));
-    if (kept.size() > kBuiltScenesKept) kept.pop_back();
-    for (auto& r : roots)
-        scene.AddRoot(std::move(r));
 }
 
 void SceneLoader::ForgetBuiltScenes() {

@@ -15,6 +15,7 @@
 // Bad data (malformed JSON, unknown class or field, a wrong type, a dangling reference, a prefab
 // that includes itself) is refused with one SceneDataError naming the file, the object path, the
 // component, the field and the reason.
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -40,6 +41,12 @@ class SceneLoader {
     /// The objects a file built are kept (unwoken; the last two files), so loading the same text
     /// again copies them instead of reading the JSON.
     static void LoadInto(Scene& scene, const std::string& json, const std::string& file);
+    /// The same for a scene file under the assets: when the file is unchanged since it was built
+    /// (same identity, size and time), it is not read again. Throws std::runtime_error when missing.
+    static void LoadFileInto(Scene& scene, const std::string& file);
+    /// Works for about `budget` on the copy of the last loaded scene kept ready for its next load;
+    /// the runtime calls it at the end of every frame but that of a load.
+    static void PrepareCopies(std::chrono::nanoseconds budget);
     /// Drops the kept scenes (and the assets they hold); the runtime does at its end.
     static void ForgetBuiltScenes();
     /// Builds a prefab file into a detached template tree (one root object).

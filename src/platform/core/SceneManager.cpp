@@ -22,14 +22,15 @@ ManagerState& State() {
     return s;
 }
 
-std::optional<std::string> SceneText(const std::string& name, std::string& file) {
+/// The scene's text when it was given as text (tests), else null and its file under the assets.
+const std::string* SceneText(const std::string& name, std::string& file) {
     auto& s = State();
     if (auto it = s.texts.find(name); it != s.texts.end()) {
         file = "scene " + name;
-        return it->second;
+        return &it->second;
     }
     file = "scenes/" + name + ".json";
-    return Assets::ReadText(file);
+    return nullptr;
 }
 } // namespace
 
@@ -80,7 +81,7 @@ SceneLoadOperationPtr SceneManager::Request(const std::string& name, int buildIn
         return op;
     }
     std::string file;
-    if (buildIndex < 0 || !SceneText(name, file)) {
+    if (buildIndex < 0 || (!SceneText(name, file) && !Assets::Exists(file))) {
         Log::Error("Scene '" + name +
                    "' couldn't be loaded: it is not in the build list or its file is missing");
         op->m_done = op->m_failed = true;
@@ -142,11 +143,14 @@ ActiveSceneInfo SceneManager::GetActiveScene() {
 
 Scene& Runtime::LoadSceneNow(const std::string& name, int buildIndex) {
     std::string file;
-    auto text = SceneText(name, file);
-    if (!text) throw std::runtime_error("no scene file for '" + name + "'");
+    const std::string* text = SceneText(name, file);
+    if (!text && !Assets::Exists(file)) throw std::runtime_error("no scene file for '" + name + "'");
     // Build the new scene completely before the old one goes, so bad data leaves the old one running.
     auto scene = std::make_unique<Scene>(name, buildIndex);
-    SceneLoader::LoadInto(*scene, *text, file);
+    if (text)
+        SceneLoader::LoadInto(*scene, *text, file);
+    else
+        SceneLoader::LoadFileInto(*scene, file);
     if (m_active) {
         for (auto& s : m_subsystems)
             s->SceneUnloading(*m_active);

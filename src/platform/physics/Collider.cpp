@@ -109,19 +109,14 @@ void MeshCollider::SetTriangleShape(std::shared_ptr<physics::Shape> shape) {
 std::shared_ptr<physics::Shape> MeshCollider::MakeShape() const {
     Vector3 s = transform().lossyScale();
     if (m_codeShape && s == Vector3::one()) return m_codeShape;
-    std::vector<Vector3> v;
-    std::vector<int> idx;
     if (m_codeShape) {
         // Rebuild a scaled copy from the code-given triangles: rare (scaled road objects).
         throw std::invalid_argument("MeshCollider on " + name() + ": a code-built mesh needs scale 1");
     }
     if (!sharedMesh || sharedMesh->triangles.empty())
         throw std::invalid_argument("MeshCollider on " + name() + " has no mesh");
-    v.reserve(sharedMesh->vertices.size());
-    for (const Vector3& p : sharedMesh->vertices)
-        v.push_back(Vector3::Scale(p, s));
-    idx.assign(sharedMesh->triangles.begin(), sharedMesh->triangles.end());
-    return physics::Shape::Mesh(std::move(v), std::move(idx));
+    // Kept with the mesh asset: a scene loaded again builds no search tree.
+    return physics::Shape::MeshOf(sharedMesh, sharedMesh->vertices, sharedMesh->triangles, s);
 }
 
 } // namespace eng

@@ -191,9 +191,18 @@ bool PhysicsWorld::Pair::SameAs(const Pair& o) const {
     return a == o.a && b == o.b && childA == o.childA && childB == o.childB;
 }
 
+namespace {
+/// The collision configuration holds the pools of contact manifolds and pair algorithms (a few MB,
+/// set up at once). Worlds made one after another on a thread (a level loaded again) reuse one set
+/// instead of building and clearing it each time; the pools are not thread safe, hence per thread.
+std::shared_ptr<btDefaultCollisionConfiguration> ThreadConfig() {
+    thread_local auto config = std::make_shared<btDefaultCollisionConfiguration>();
+    return config;
+}
+} // namespace
+
 PhysicsWorld::PhysicsWorld()
-    : m_config(std::make_unique<btDefaultCollisionConfiguration>()),
-      m_dispatcher(std::make_unique<btCollisionDispatcher>(m_config.get())),
+    : m_config(ThreadConfig()), m_dispatcher(std::make_unique<btCollisionDispatcher>(m_config.get())),
       m_broadphase(std::make_unique<btDbvtBroadphase>()),
       m_solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
       m_filter(std::make_unique<PairFilter>()) {

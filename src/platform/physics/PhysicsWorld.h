@@ -115,7 +115,7 @@ class PhysicsWorld {
     void CollectEvents();
 
     Vector3 m_gravity{0, -9.81f, 0};
-    std::unique_ptr<btDefaultCollisionConfiguration> m_config;
+    std::shared_ptr<btDefaultCollisionConfiguration> m_config; ///< shared by the thread's worlds
     std::unique_ptr<btCollisionDispatcher> m_dispatcher;
     std::unique_ptr<btBroadphaseInterface> m_broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> m_solver;

@@ -1,7 +1,9 @@
 #pragma once
 // Collision shapes. A shape is immutable once made and may be shared by several bodies (a track mesh
 // used by two scenes' bodies, say). Only static bodies may use a triangle mesh.
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -34,6 +36,13 @@ class Shape {
     /// Static triangle mesh: `vertices` (m, local), `indices` three per triangle. Either winding; both
     /// sides collide. Throws std::invalid_argument on an empty mesh or an index out of range.
     static std::shared_ptr<Shape> Mesh(std::vector<Vector3> vertices, std::vector<int> indices);
+    /// The triangle mesh of `vertices` (scaled by `scale`) and `triangles` that `owner` holds (a mesh
+    /// asset), kept while the owner lives: a body built again from the same data (a scene loaded
+    /// again) reuses the shape and its search tree. Data changed since is built anew. A kept shape
+    /// whose owner is gone is let go at the next call. Throws as Mesh does.
+    static std::shared_ptr<Shape> MeshOf(const std::shared_ptr<const void>& owner,
+                                         std::span<const Vector3> vertices,
+                                         std::span<const uint32_t> triangles, const Vector3& scale);
     /// Several primitives posed in one body. Throws std::invalid_argument on a mesh or compound child.
     static std::shared_ptr<Shape> Compound(std::vector<ChildShape> children);
 
