@@ -17,6 +17,8 @@
 //     --variant TEXT                    only the variants whose name contains TEXT ("fxaa", "bloom on")
 //     --display xvfb|offscreen          only this display (default both)
 //     --rounds N                        stretches the path is cut into (default 4)
+//     --passes                          also each pass's time (each finished before the next starts,
+//                                       so the frames are slower than without it)
 //
 // Displays: the one in DISPLAY when set, else an Xvfb of our own ("xvfb"), then SDL's offscreen
 // driver. Mesa's llvmpipe is what both give on a machine without a GPU; the Xvfb figure includes
@@ -125,6 +127,7 @@ struct Figure {
     double cpuMs = 0; ///< processor time per frame, all threads (ms): steadier than fps on a busy machine
     double worstBlockFps = 0; ///< the slowest stretch (a busy machine shows here first)
     RenderStats stats;
+    double passMs[RenderStats::kPasses] = {}; ///< with --passes: mean time of each pass (ms/frame)
 };
 
 /// A level in a window: the camera and the car driven along the route by hand.
@@ -170,7 +173,7 @@ class LevelView {
 
     /// Frames spent driving from `from` to `to` m; returns the seconds taken (warm-up excluded) and
     /// adds the processor time to `cpu`.
-    double Drive(float from, float to, int frames, int warmup, double& cpu) {
+    double Drive(float from, float to, int frames, int warmup, double& cpu, double* passes) {
         for (int i = 0; i < warmup; ++i) { // the variant's targets, shader variants, uploads
             Place(from);
             m_rt->Frame();
@@ -180,6 +183,8 @@ class LevelView {
         for (int i = 0; i < frames; ++i) {
             Place(from + (to - from) * static_cast<float>(i) / static_cast<float>(frames));
             m_rt->Frame();
+            for (int p = 0; p < RenderStats::kPasses; ++p)
+                passes[p] += stats().passMs[p];
         }
         cpu += ProcessCpuSeconds() - c0;
         return std::chrono::duration<double>(Clock::now() - t0).count();
@@ -215,7 +220,7 @@ std::vector<Figure> MeasureVariants(LevelView& view, const std::vector<Variant>&
         const float to = kPathStart + kPathLength * (r + 1) / rounds;
         for (size_t i = 0; i < variants.size(); ++i) {
             view.Use(variants[i]);
-            const double s = view.Drive(from, to, perRound, r == 0 ? 20 : 4, cpu[i]);
+            const double s = view.Drive(from, to, perRound, r == 0 ? 20 : 4, cpu[i], out[i].passMs);
             seconds[i] += s;
             const double blockFps = perRound / s;
             if (r == 0 || blockFps < out[i].worstBlockFps) out[i].worstBlockFps = blockFps;
@@ -225,6 +230,8 @@ std::vector<Figure> MeasureVariants(LevelView& view, const std::vector<Variant>&
     for (size_t i = 0; i < variants.size(); ++i) {
         out[i].fps = perRound * rounds / seconds[i];
         out[i].cpuMs = cpu[i] * 1000.0 / (perRound * rounds);
+        for (double& p : out[i].passMs)
+            p /= perRound * rounds;
     }
     return out;
 }
@@ -242,6 +249,7 @@ struct Options {
     std::string variant;
     std::string display;
     int rounds = 4;
+    bool passes = false;
 };
 
 /// The level packs: the build list after the splash and the garage, where a scene file exists.
@@ -270,6 +278,12 @@ void PrintFigure(const std::string& driver, int w, int h, const char* name, cons
                 f.stats.drawCalls, f.stats.batches, f.stats.postPasses, f.stats.shadowCasters,
                 f.stats.meshesDrawn, f.stats.meshesCulled, f.stats.chunksCulled,
                 static_cast<unsigned long long>(f.stats.triangles), where.c_str());
+    if (f.passMs[RenderStats::kPresentPass] > 0) {
+        std::printf("            passes (ms, each finished before the next):");
+        for (int p = 0; p < RenderStats::kPasses; ++p)
+            std::printf(" %s %.2f", RenderStats::kPassNames[p], f.passMs[p]);
+        std::printf("\n");
+    }
     std::fflush(stdout);
 }
 
@@ -433,6 +447,8 @@ bool Parse(int argc, char** argv, Options& o) {
             const char* v = next();
             if (!v) return false;
             o.level = std::atoi(v);
+        } else if (a == "--passes") {
+            o.passes = true;
         } else if (a == "--levels") {
             o.everyLevel = true;
         } else if (a == "--size") {
@@ -466,7 +482,7 @@ int main(int argc, char** argv) {
     Options opt;
     if (!Parse(argc, argv, opt)) {
         std::fprintf(stderr, "usage: bench_render [frames] [--scene NAME --level N | --levels] [--size WxH] "
-                             "[--variant TEXT] [--display xvfb|offscreen] [--rounds N]\n");
+                             "[--variant TEXT] [--display xvfb|offscreen] [--rounds N] [--passes]\n");
         return 2;
     }
     Log::SetQuiet(true);
@@ -476,6 +492,7 @@ int main(int argc, char** argv) {
         "frame cap, llvmpipe threads %s\n",
         opt.frames, kPathLength, opt.rounds, threads ? threads : "Mesa's default (one per core)");
     const GraphicsSettings kept = Renderer::graphics();
+    Renderer::SetPassTiming(opt.passes);
     if (opt.everyLevel)
         RunEveryLevel(opt);
     else

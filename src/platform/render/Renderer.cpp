@@ -1,6 +1,7 @@
 #include "platform/render/Renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <span>
@@ -475,6 +476,14 @@ Matrix4x4 SunShadowMatrix(const Camera& cam, const Vector3& sunTravel, float dis
 
 void Renderer::Render() {
     m_stats = {};
+    auto passStart = std::chrono::steady_clock::now();
+    auto passDone = [&](RenderStats::Pass pass) {
+        if (!s_passTiming) return;
+        gl::Finish();
+        const auto now = std::chrono::steady_clock::now();
+        m_stats.passMs[pass] += std::chrono::duration<float, std::milli>(now - passStart).count();
+        passStart = now;
+    };
     auto& shot = Shot();
     const bool shotDue = shot.pending && static_cast<int64_t>(Time::frameCount()) >= shot.frame;
     if (!m_impl) {
@@ -785,6 +794,7 @@ void Renderer::Render() {
             }
         };
 
+        passDone(RenderStats::kPreparePass);
         // ---- the sun's shadow map ----
         if (shadowsOn && glr::Resize(I.shadowMap, shadowSize)) {
             gl::BindFramebuffer(GL_FRAMEBUFFER, I.shadowMap.fbo);
@@ -805,6 +815,7 @@ void Renderer::Render() {
             gl::BindVertexArray(0);
         }
 
+        passDone(RenderStats::kShadowPass);
         // ---- the scene ----
         gl::BindFramebuffer(GL_FRAMEBUFFER, msaa ? I.multisample.fbo : post ? I.scene.fbo : 0);
         gl::Viewport(0, 0, W, H);
@@ -826,6 +837,7 @@ void Renderer::Render() {
         gl::Disable(GL_BLEND);
         I.meshes.Unbind();
         drawItems(I.opaque, true, true);
+        passDone(RenderStats::kOpaquePass);
 
         // The sky where nothing was drawn (a camera clearing to a solid colour keeps it).
         if (cam->clearFlags == CameraClearFlags::Skybox) {
@@ -856,6 +868,7 @@ void Renderer::Render() {
             ++m_stats.drawCalls;
             gl::DepthMask(GL_TRUE);
         }
+        passDone(RenderStats::kSkyPass);
 
         if (!I.transparent.empty()) {
             gl::Enable(GL_BLEND);
@@ -865,6 +878,7 @@ void Renderer::Render() {
             gl::DepthMask(GL_TRUE);
         }
         gl::BindVertexArray(0);
+        passDone(RenderStats::kTransparentPass);
     } else {
         gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
         gl::Viewport(0, 0, W, H);
@@ -895,6 +909,7 @@ void Renderer::Render() {
         in.fxaa = fxaa;
         I.post.Apply(in, m_stats);
     }
+    passDone(RenderStats::kPostPass);
 
     // ---- screen-space list ----
     Guarded("Renderer", "BuildDraw2D", [&] { BuildDraw2D(I.list2D); });
@@ -962,6 +977,8 @@ void Renderer::Render() {
         gl::BindVertexArray(0);
     }
 
+    passDone(RenderStats::k2DPass);
+
     // ---- screenshot (the finished frame, before it is presented) ----
     if (shotDue) {
         shot.pending = false;
@@ -981,6 +998,7 @@ void Renderer::Render() {
     }
 
     m_window.Swap();
+    passDone(RenderStats::kPresentPass);
 }
 
 } // namespace eng

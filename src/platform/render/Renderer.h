@@ -48,6 +48,12 @@ struct RenderStats {
     int postPasses = 0;     ///< full-screen passes of the post effects (0 with effects and FXAA off)
     int chunksCulled = 0;   ///< parts of large meshes outside the view
     int shadowCasters = 0;  ///< draws into the shadow map
+    /// With Renderer::SetPassTiming(true): wall time of each pass of the last frame (ms), each pass
+    /// finished (glFinish) before the next starts, so the sum is more than an unmeasured frame takes.
+    enum Pass { kPreparePass, kShadowPass, kOpaquePass, kSkyPass, kTransparentPass, kPostPass, k2DPass, kPresentPass, kPasses };
+    float passMs[kPasses] = {};
+    static constexpr const char* kPassNames[kPasses] = {"prepare", "shadow", "opaque", "sky", "transparent",
+                                                        "post", "2d", "present"};
 };
 
 class Renderer : public Subsystem {
@@ -67,6 +73,8 @@ class Renderer : public Subsystem {
     /// The graphics options in force (shared by every run of the process).
     static const GraphicsSettings& graphics();
     static void SetGraphics(const GraphicsSettings& g);
+    /// Measures each pass of every frame into stats().passMs (a diagnostic: it stalls the pipeline).
+    static void SetPassTiming(bool on) { s_passTiming = on; }
 
     const RenderStats& stats() const { return m_stats; }
     bool ok() const { return m_impl != nullptr; }
@@ -76,6 +84,7 @@ class Renderer : public Subsystem {
   private:
     struct Impl;
     static inline Renderer* s_current = nullptr;
+    static inline bool s_passTiming = false;
     Runtime& m_rt;
     Window& m_window;
     std::unique_ptr<Impl> m_impl;
