@@ -13,7 +13,7 @@
 //     --levels                          every level of every pack (1280x720, shadows and FXAA, bloom off
 //                                       and on): each level's figure, each pack's slowest level measured
 //                                       again with the full frame count, and the goals for every level
-//     --size WxH                        only this window size
+//     --size WxH                        only this window size (any size)
 //     --variant TEXT                    only the variants whose name contains TEXT ("fxaa", "bloom on")
 //     --display xvfb|offscreen          only this display (default both)
 //     --rounds N                        stretches the path is cut into (default 4)
@@ -273,11 +273,12 @@ void PrintFigure(const std::string& driver, int w, int h, const char* name, cons
     std::printf("  %-9s %4dx%-4d %-22s %6.1f fps %6.2f ms/frame (slowest stretch %5.1f fps, cpu %.0f "
                 "ms/frame)  draws %d "
                 "(batches %d, post %d, shadow casters %d), meshes drawn %d culled %d, parts culled %d, "
-                "triangles %llu, %s\n",
+                "triangles %llu (shadow map %llu), %s\n",
                 driver.c_str(), w, h, name, f.fps, 1000.0 / f.fps, f.worstBlockFps, f.cpuMs,
                 f.stats.drawCalls, f.stats.batches, f.stats.postPasses, f.stats.shadowCasters,
                 f.stats.meshesDrawn, f.stats.meshesCulled, f.stats.chunksCulled,
-                static_cast<unsigned long long>(f.stats.triangles), where.c_str());
+                static_cast<unsigned long long>(f.stats.triangles),
+                static_cast<unsigned long long>(f.stats.shadowTriangles), where.c_str());
     if (f.passMs[RenderStats::kPresentPass] > 0) {
         std::printf("            passes (ms, each finished before the next):");
         for (int p = 0; p < RenderStats::kPasses; ++p)
@@ -306,8 +307,9 @@ void RunTable(const Options& opt) {
             }
             driver = display->kind().find("Xvfb") != std::string::npos ? "xvfb" : "display";
         }
-        for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
-            if (opt.onlyW && (w != opt.onlyW || h != opt.onlyH)) continue;
+        std::vector<std::pair<int, int>> sizes = {{1280, 720}, {1920, 1080}};
+        if (opt.onlyW) sizes = {{opt.onlyW, opt.onlyH}};
+        for (auto [w, h] : sizes) {
             std::vector<Variant> variants;
             for (const Variant& v : all) {
                 // The larger window only for the default features, with and without bloom.

@@ -667,16 +667,20 @@ void Renderer::Render() {
             FillInstance(I.instances.back(), pos, rot, scale);
             const auto inst = static_cast<uint32_t>(I.instances.size() - 1);
             auto& list = mat->transparent ? I.transparent : I.opaque;
-            const uint32_t features = featuresOf(*mat, r->receiveShadows);
+            // Only what lies in the sun's box can be shadowed: the rest gets a program without the
+            // shadow map (a mesh outside it would sample the map only to find itself lit).
+            const bool receives = r->receiveShadows && shadowsOn;
+            const uint32_t features = featuresOf(*mat, receives && lightFrustum.Visible(centre, radius));
             const auto& chunks = mesh->chunks();
             if (chunks.empty()) {
                 if (seen) list.push_back({mesh, mat, dist, inst, features});
                 if (casts) I.casters.push_back({mesh, mat, dist, inst, 0});
                 continue;
             }
-            // A large mesh: the runs of its parts that are in view (and in the sun's box).
+            // A large mesh: the runs of its parts that are in view (and in the sun's box); a run also
+            // ends where the parts' program changes (shadowed near the camera, not beyond).
             auto addRuns = [&](std::vector<DrawItem>& out, const Frustum& f, bool view) {
-                uint32_t runFirst = 0, runEnd = 0;
+                uint32_t runFirst = 0, runEnd = 0, runFeatures = 0;
                 for (const Mesh::Chunk& c : chunks) {
                     const Vector3 cc = pos + rot * Vector3::Scale(c.center, scale);
                     const float cr = c.radius * sMax;
@@ -686,16 +690,18 @@ void Renderer::Render() {
                         if (view) ++m_stats.chunksCulled;
                         continue;
                     }
-                    if (runEnd != c.firstIndex || runEnd == 0) {
+                    const uint32_t chunkFeatures =
+                        !view ? 0 : featuresOf(*mat, receives && lightFrustum.Visible(cc, cr));
+                    if (runEnd != c.firstIndex || runEnd == 0 || chunkFeatures != runFeatures) {
                         if (runEnd > runFirst)
-                            out.push_back(
-                                {mesh, mat, dist, inst, view ? features : 0, runFirst, runEnd - runFirst});
+                            out.push_back({mesh, mat, dist, inst, runFeatures, runFirst, runEnd - runFirst});
                         runFirst = c.firstIndex;
+                        runFeatures = chunkFeatures;
                     }
                     runEnd = c.firstIndex + c.indexCount;
                 }
                 if (runEnd > runFirst)
-                    out.push_back({mesh, mat, dist, inst, view ? features : 0, runFirst, runEnd - runFirst});
+                    out.push_back({mesh, mat, dist, inst, runFeatures, runFirst, runEnd - runFirst});
             };
             if (seen) addRuns(list, frustum, true);
             if (casts) addRuns(I.casters, lightFrustum, false);
@@ -708,6 +714,7 @@ void Renderer::Render() {
         };
         std::sort(I.opaque.begin(), I.opaque.end(), byState);
         std::sort(I.casters.begin(), I.casters.end(), [](const DrawItem& a, const DrawItem& b) {
+            if (a.material->doubleSided != b.material->doubleSided) return b.material->doubleSided;
             return a.mesh != b.mesh ? a.mesh < b.mesh : a.firstIndex < b.firstIndex;
         });
         std::sort(I.transparent.begin(), I.transparent.end(),
@@ -741,8 +748,9 @@ void Renderer::Render() {
                 size_t j = i + 1;
                 if (merge && list[i].indexCount == 0)
                     while (j < list.size() && list[j].mesh == list[i].mesh && list[j].indexCount == 0 &&
-                           (!bindMaterials ||
-                            (list[j].material == list[i].material && list[j].features == list[i].features)))
+                           (bindMaterials
+                                ? list[j].material == list[i].material && list[j].features == list[i].features
+                                : list[j].material->doubleSided == list[i].material->doubleSided))
                         ++j;
                 Mesh& mesh = *list[i].mesh;
                 const Material& mat = *list[i].material;
@@ -758,6 +766,15 @@ void Renderer::Render() {
                 if (!programOk) {
                     i = j;
                     continue;
+                }
+                if (!bindMaterials && (!boundMat || mat.doubleSided != boundMat->doubleSided)) {
+                    // Casters: only the faces toward the sun (a closed mesh's far side is hidden
+                    // behind them); both faces of a double-sided one.
+                    boundMat = &mat;
+                    if (mat.doubleSided)
+                        gl::Disable(GL_CULL_FACE);
+                    else
+                        gl::Enable(GL_CULL_FACE);
                 }
                 if (bindMaterials && &mat != boundMat) {
                     boundMat = &mat;
@@ -789,6 +806,7 @@ void Renderer::Render() {
                     m_stats.triangles += static_cast<uint64_t>(count / 3) * instances;
                 } else {
                     m_stats.shadowCasters += instances;
+                    m_stats.shadowTriangles += static_cast<uint64_t>(count / 3) * instances;
                 }
                 i = j;
             }
@@ -805,7 +823,8 @@ void Renderer::Render() {
             gl::Enable(GL_DEPTH_TEST);
             gl::DepthFunc(GL_LEQUAL);
             gl::Clear(GL_DEPTH_BUFFER_BIT);
-            gl::Disable(GL_CULL_FACE); // open meshes (a deck seen from below) cast too
+            gl::FrontFace(GL_CW);
+            gl::CullFace(GL_BACK);
             gl::Enable(GL_POLYGON_OFFSET_FILL);
             gl::PolygonOffset(1.5f, 2.0f);
             gl::UseProgram(I.shadow.id);

@@ -40,20 +40,31 @@ struct GraphicsSettings {
 };
 
 struct RenderStats {
-    int drawCalls = 0;      ///< GL draw calls of the last frame (3D + 2D + post)
-    int batches = 0;        ///< instanced mesh draws
-    int meshesDrawn = 0;    ///< renderers drawn (after culling)
-    int meshesCulled = 0;   ///< renderers outside the view
-    uint64_t triangles = 0; ///< triangles submitted
-    int postPasses = 0;     ///< full-screen passes of the post effects (0 with effects and FXAA off)
-    int chunksCulled = 0;   ///< parts of large meshes outside the view
-    int shadowCasters = 0;  ///< draws into the shadow map
+    int drawCalls = 0;            ///< GL draw calls of the last frame (3D + 2D + post)
+    int batches = 0;              ///< instanced mesh draws
+    int meshesDrawn = 0;          ///< renderers drawn (after culling)
+    int meshesCulled = 0;         ///< renderers outside the view
+    uint64_t triangles = 0;       ///< triangles submitted
+    int postPasses = 0;           ///< full-screen passes of the post effects (0 with effects and FXAA off)
+    int chunksCulled = 0;         ///< parts of large meshes outside the view
+    int shadowCasters = 0;        ///< draws into the shadow map
+    uint64_t shadowTriangles = 0; ///< triangles drawn into the shadow map
     /// With Renderer::SetPassTiming(true): wall time of each pass of the last frame (ms), each pass
     /// finished (glFinish) before the next starts, so the sum is more than an unmeasured frame takes.
-    enum Pass { kPreparePass, kShadowPass, kOpaquePass, kSkyPass, kTransparentPass, kPostPass, k2DPass, kPresentPass, kPasses };
+    enum Pass {
+        kPreparePass,
+        kShadowPass,
+        kOpaquePass,
+        kSkyPass,
+        kTransparentPass,
+        kPostPass,
+        k2DPass,
+        kPresentPass,
+        kPasses
+    };
     float passMs[kPasses] = {};
-    static constexpr const char* kPassNames[kPasses] = {"prepare", "shadow", "opaque", "sky", "transparent",
-                                                        "post", "2d", "present"};
+    static constexpr const char* kPassNames[kPasses] = {"prepare",     "shadow", "opaque", "sky",
+                                                        "transparent", "post",   "2d",     "present"};
 };
 
 class Renderer : public Subsystem {
