@@ -45,8 +45,11 @@ bool MeshPrograms::Compile(Program& p, uint32_t f) {
     if (f & meshfx::kPoints) defines += "#define POINTS\n";
     if (f & meshfx::kSpecular) defines += "#define SPECULAR\n";
     const std::string what = "mesh (features " + std::to_string(f) + ")";
-    p.gl = glr::Link(defines + shaders::kMeshVertex,
-                     defines + shaders::kSkyFunctions + shaders::kMeshFragment, what.c_str());
+    // The sky's colours: in the vertex stage for fog, in the fragment stage for reflections.
+    const std::string vertexSky = (f & meshfx::kFog) ? shaders::kSkyFunctions : "";
+    const std::string fragmentSky = (f & meshfx::kSpecular) ? shaders::kSkyFunctions : "";
+    p.gl = glr::Link(defines + vertexSky + shaders::kMeshVertex,
+                     defines + fragmentSky + shaders::kMeshFragment, what.c_str());
     if (!p.gl.id) return false;
     ++m_compiled;
     const glr::Program& g = p.gl;

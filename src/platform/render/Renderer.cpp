@@ -76,7 +76,8 @@ GraphicsSettings& Graphics() {
     return g;
 }
 
-/// A tileable cloud pattern (value noise, three octaves) in the red channel.
+/// A tileable cloud pattern in the red channel: value noise of three octaves, plus the same noise at
+/// three times the scale (every third texel, shifted), so the sky gets both scales from one fetch.
 std::shared_ptr<Texture2D> MakeCloudTexture() {
     constexpr int kSize = 256;
     auto lattice = [](int x, int y, int period) {
@@ -96,7 +97,7 @@ std::shared_ptr<Texture2D> MakeCloudTexture() {
         const float c = lattice(x0, y0 + 1, period), d = lattice(x0 + 1, y0 + 1, period);
         return (a + (b - a) * fx) * (1 - fy) + (c + (d - c) * fx) * fy;
     };
-    std::vector<uint8_t> px(static_cast<size_t>(kSize) * kSize * 4, 255);
+    std::vector<float> field(static_cast<size_t>(kSize) * kSize);
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
             float v = 0, amp = 0.55f, total = 0;
@@ -106,8 +107,17 @@ std::shared_ptr<Texture2D> MakeCloudTexture() {
                 total += amp;
                 amp *= 0.5f;
             }
+            field[static_cast<size_t>(y) * kSize + x] = v / total;
+        }
+    static_assert((kSize & (kSize - 1)) == 0, "the pattern wraps with a mask");
+    std::vector<uint8_t> px(static_cast<size_t>(kSize) * kSize * 4, 255);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const int fx = (x * 3 + 95) & (kSize - 1), fy = (y * 3 + 156) & (kSize - 1);
+            const float v = field[static_cast<size_t>(y) * kSize + x] * 0.62f +
+                            field[static_cast<size_t>(fy) * kSize + fx] * 0.38f;
             px[(static_cast<size_t>(y) * kSize + x) * 4] =
-                static_cast<uint8_t>(std::clamp(v / total, 0.0f, 1.0f) * 255);
+                static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255);
         }
     auto t = std::make_shared<Texture2D>(kSize, kSize);
     t->SetPixels(kSize, kSize, px);
