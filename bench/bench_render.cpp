@@ -122,12 +122,22 @@ double ProcessCpuSeconds() {
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
+/// Processor time of the calling (main) thread: the game, the GL calls and the driver's vertex work
+/// and binning, which llvmpipe does on the thread that draws; its rasteriser threads are not in it.
+double MainThreadCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
 struct Figure {
     double fps = 0;
-    double cpuMs = 0; ///< processor time per frame, all threads (ms): steadier than fps on a busy machine
+    double cpuMs = 0;  ///< processor time per frame, all threads (ms): steadier than fps on a busy machine
+    double mainMs = 0; ///< of which the main thread's (ms per frame)
     double worstBlockFps = 0; ///< the slowest stretch (a busy machine shows here first)
     RenderStats stats;
-    double passMs[RenderStats::kPasses] = {}; ///< with --passes: mean time of each pass (ms/frame)
+    double passMs[RenderStats::kPasses * 2] = {}; ///< with --passes: mean time of each pass (ms/frame)
+    double passCpuMs[RenderStats::kPasses] = {};  ///< and its processor time (ms/frame, all threads)
 };
 
 /// A level in a window: the camera and the car driven along the route by hand.
@@ -173,20 +183,23 @@ class LevelView {
 
     /// Frames spent driving from `from` to `to` m; returns the seconds taken (warm-up excluded) and
     /// adds the processor time to `cpu`.
-    double Drive(float from, float to, int frames, int warmup, double& cpu, double* passes) {
+    double Drive(float from, float to, int frames, int warmup, double& cpu, double& mainCpu, double* passes) {
         for (int i = 0; i < warmup; ++i) { // the variant's targets, shader variants, uploads
             Place(from);
             m_rt->Frame();
         }
         auto t0 = Clock::now();
-        const double c0 = ProcessCpuSeconds();
+        const double c0 = ProcessCpuSeconds(), m0 = MainThreadCpuSeconds();
         for (int i = 0; i < frames; ++i) {
             Place(from + (to - from) * static_cast<float>(i) / static_cast<float>(frames));
             m_rt->Frame();
-            for (int p = 0; p < RenderStats::kPasses; ++p)
+            for (int p = 0; p < RenderStats::kPasses; ++p) {
                 passes[p] += stats().passMs[p];
+                passes[RenderStats::kPasses + p] += stats().passCpuMs[p];
+            }
         }
         cpu += ProcessCpuSeconds() - c0;
+        mainCpu += MainThreadCpuSeconds() - m0;
         return std::chrono::duration<double>(Clock::now() - t0).count();
     }
 
@@ -213,14 +226,16 @@ class LevelView {
 std::vector<Figure> MeasureVariants(LevelView& view, const std::vector<Variant>& variants, int frames,
                                     int rounds) {
     std::vector<Figure> out(variants.size());
-    std::vector<double> seconds(variants.size(), 0.0), cpu(variants.size(), 0.0);
+    std::vector<double> seconds(variants.size(), 0.0), cpu(variants.size(), 0.0),
+        mainCpu(variants.size(), 0.0);
     const int perRound = std::max(frames / rounds, 5);
     for (int r = 0; r < rounds; ++r) {
         const float from = kPathStart + kPathLength * r / rounds;
         const float to = kPathStart + kPathLength * (r + 1) / rounds;
         for (size_t i = 0; i < variants.size(); ++i) {
             view.Use(variants[i]);
-            const double s = view.Drive(from, to, perRound, r == 0 ? 20 : 4, cpu[i], out[i].passMs);
+            const double s =
+                view.Drive(from, to, perRound, r == 0 ? 20 : 4, cpu[i], mainCpu[i], out[i].passMs);
             seconds[i] += s;
             const double blockFps = perRound / s;
             if (r == 0 || blockFps < out[i].worstBlockFps) out[i].worstBlockFps = blockFps;
@@ -230,8 +245,11 @@ std::vector<Figure> MeasureVariants(LevelView& view, const std::vector<Variant>&
     for (size_t i = 0; i < variants.size(); ++i) {
         out[i].fps = perRound * rounds / seconds[i];
         out[i].cpuMs = cpu[i] * 1000.0 / (perRound * rounds);
-        for (double& p : out[i].passMs)
-            p /= perRound * rounds;
+        out[i].mainMs = mainCpu[i] * 1000.0 / (perRound * rounds);
+        for (int p = 0; p < RenderStats::kPasses; ++p) {
+            out[i].passCpuMs[p] = out[i].passMs[RenderStats::kPasses + p] / (perRound * rounds);
+            out[i].passMs[p] /= perRound * rounds;
+        }
     }
     return out;
 }
@@ -271,10 +289,10 @@ int LevelCount(LevelView& view, const std::string& scene) {
 void PrintFigure(const std::string& driver, int w, int h, const char* name, const Figure& f,
                  const std::string& where) {
     std::printf("  %-9s %4dx%-4d %-22s %6.1f fps %6.2f ms/frame (slowest stretch %5.1f fps, cpu %.0f "
-                "ms/frame)  draws %d "
+                "ms/frame, main thread %.1f)  draws %d "
                 "(batches %d, post %d, shadow casters %d), meshes drawn %d culled %d, parts culled %d, "
                 "triangles %llu (shadow map %llu), %s\n",
-                driver.c_str(), w, h, name, f.fps, 1000.0 / f.fps, f.worstBlockFps, f.cpuMs,
+                driver.c_str(), w, h, name, f.fps, 1000.0 / f.fps, f.worstBlockFps, f.cpuMs, f.mainMs,
                 f.stats.drawCalls, f.stats.batches, f.stats.postPasses, f.stats.shadowCasters,
                 f.stats.meshesDrawn, f.stats.meshesCulled, f.stats.chunksCulled,
                 static_cast<unsigned long long>(f.stats.triangles),
@@ -283,6 +301,9 @@ void PrintFigure(const std::string& driver, int w, int h, const char* name, cons
         std::printf("            passes (ms, each finished before the next):");
         for (int p = 0; p < RenderStats::kPasses; ++p)
             std::printf(" %s %.2f", RenderStats::kPassNames[p], f.passMs[p]);
+        std::printf("\n            processor time of each (ms, all threads):");
+        for (int p = 0; p < RenderStats::kPasses; ++p)
+            std::printf(" %s %.1f", RenderStats::kPassNames[p], f.passCpuMs[p]);
         std::printf("\n");
     }
     std::fflush(stdout);

@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "platform/core/GameObject.h"
 #include "platform/core/Guard.h"
 #include "platform/core/Log.h"
@@ -486,13 +488,23 @@ Matrix4x4 SunShadowMatrix(const Camera& cam, const Vector3& sunTravel, float dis
 
 void Renderer::Render() {
     m_stats = {};
+    auto processCpu = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+               (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-3;
+    };
     auto passStart = std::chrono::steady_clock::now();
+    double passCpuStart = s_passTiming ? processCpu() : 0.0;
     auto passDone = [&](RenderStats::Pass pass) {
         if (!s_passTiming) return;
         gl::Finish();
         const auto now = std::chrono::steady_clock::now();
+        const double cpu = processCpu();
         m_stats.passMs[pass] += std::chrono::duration<float, std::milli>(now - passStart).count();
+        m_stats.passCpuMs[pass] += static_cast<float>(cpu - passCpuStart);
         passStart = now;
+        passCpuStart = cpu;
     };
     auto& shot = Shot();
     const bool shotDue = shot.pending && static_cast<int64_t>(Time::frameCount()) >= shot.frame;
@@ -614,6 +626,7 @@ void Renderer::Render() {
                 if (l != sunLight && fv.dirCount < Light::kMaxDirectional) addDirectional(l);
                 continue;
             }
+            if (l->intensity <= 0 || l->range <= 0) continue; // a light switched off adds nothing
             float dist = Vector3::Distance(l->transform().position(), camPos) - l->range;
             int slot = fv.pointCount < Light::kMaxPoint ? fv.pointCount++ : -1;
             if (slot < 0) {
@@ -635,18 +648,31 @@ void Renderer::Render() {
             float* c = fv.pointColor + i * 4;
             c[0] = l->color.r * in, c[1] = l->color.g * in, c[2] = l->color.b * in;
         }
+        for (int i = fv.pointCount; i < Light::kMaxPoint; ++i) { // the slots a program adds in vain
+            float* pp = fv.pointPos + i * 4;
+            pp[0] = 0, pp[1] = -1e6f, pp[2] = 0, pp[3] = 1;
+        }
         I.meshes.BeginFrame(fv);
         // What this frame adds to every material's own features.
         const uint32_t frameAll = rs.fog ? meshfx::kFog : 0;
-        const uint32_t frameLit = (shadowsOn ? meshfx::kShadows : 0) |
-                                  (shadowsOn && gs.shadowTaps > 1 ? meshfx::kShadowTaps4 : 0) |
-                                  (fv.pointCount > 0 ? meshfx::kPoints : 0);
-        auto featuresOf = [&](const Material& m, bool receives) {
+        const uint32_t frameLit =
+            (shadowsOn ? meshfx::kShadows : 0) | (shadowsOn && gs.shadowTaps > 1 ? meshfx::kShadowTaps4 : 0);
+        auto featuresOf = [&](const Material& m, bool receives, bool nearPoints) {
             const uint32_t own = MeshPrograms::FeaturesOf(m);
             if (own & meshfx::kUnlit) return own | frameAll;
             uint32_t lit = frameLit;
             if (!receives) lit &= ~(meshfx::kShadows | meshfx::kShadowTaps4);
+            if (nearPoints) lit |= meshfx::kPoints | meshfx::PointCountBits(fv.pointCount);
             return own | frameAll | lit;
+        };
+        // Point lights reach only what lies within their range: the rest gets a program without them.
+        auto reachedByPoints = [&](const Vector3& c, float r) {
+            for (int i = 0; i < fv.pointCount; ++i) {
+                const float* p = fv.pointPos + i * 4;
+                const float dx = c.x - p[0], dy = c.y - p[1], dz = c.z - p[2], reach = r + p[3];
+                if (dx * dx + dy * dy + dz * dz < reach * reach) return true;
+            }
+            return false;
         };
 
         I.opaque.clear();
@@ -680,7 +706,8 @@ void Renderer::Render() {
             // Only what lies in the sun's box can be shadowed: the rest gets a program without the
             // shadow map (a mesh outside it would sample the map only to find itself lit).
             const bool receives = r->receiveShadows && shadowsOn;
-            const uint32_t features = featuresOf(*mat, receives && lightFrustum.Visible(centre, radius));
+            const uint32_t features = featuresOf(*mat, receives && lightFrustum.Visible(centre, radius),
+                                                 reachedByPoints(centre, radius));
             const auto& chunks = mesh->chunks();
             if (chunks.empty()) {
                 if (seen) list.push_back({mesh, mat, dist, inst, features});
@@ -701,7 +728,9 @@ void Renderer::Render() {
                         continue;
                     }
                     const uint32_t chunkFeatures =
-                        !view ? 0 : featuresOf(*mat, receives && lightFrustum.Visible(cc, cr));
+                        !view ? 0
+                              : featuresOf(*mat, receives && lightFrustum.Visible(cc, cr),
+                                           reachedByPoints(cc, cr));
                     if (runEnd != c.firstIndex || runEnd == 0 || chunkFeatures != runFeatures) {
                         if (runEnd > runFirst)
                             out.push_back({mesh, mat, dist, inst, runFeatures, runFirst, runEnd - runFirst});

@@ -63,6 +63,7 @@ struct RenderStats {
         kPasses
     };
     float passMs[kPasses] = {};
+    float passCpuMs[kPasses] = {}; ///< processor time of each pass, every thread of the process (ms)
     static constexpr const char* kPassNames[kPasses] = {"prepare",     "shadow", "opaque", "sky",
                                                         "transparent", "post",   "2d",     "present"};
 };

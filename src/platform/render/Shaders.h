@@ -113,9 +113,8 @@ uniform vec3 uCamPos;
 #endif
 #ifndef UNLIT
 uniform vec3 uAmbient;
-uniform int uDirCount;
 uniform vec4 uDirDir[2];   // direction the light travels; light 0 is the sun (it casts the shadow)
-uniform vec4 uDirColor[2]; // colour * intensity
+uniform vec4 uDirColor[2]; // colour * intensity (black when there is no second light)
 #endif
 #ifdef SHADOWS
 in vec3 vShadow;
@@ -123,8 +122,7 @@ uniform highp sampler2DShadow uShadow;
 uniform vec4 uShadowParams; // texel size, strength 0..1, 0, 0
 #endif
 #ifdef POINTS
-uniform int uPointCount;
-uniform vec4 uPointPos[8]; // xyz, w = range
+uniform vec4 uPointPos[8]; // xyz, w = range; POINT_COUNT of them are added (the unused reach nothing)
 uniform vec4 uPointColor[8];
 #endif
 #ifdef SPECULAR
@@ -168,9 +166,7 @@ void main() {
 #ifdef SHADOWS
     sun *= SunVisibility();
 #endif
-    vec3 light = uAmbient + uDirColor[0].rgb * sun;
-    for (int i = 1; i < uDirCount; ++i)
-        light += uDirColor[i].rgb * max(dot(n, -uDirDir[i].xyz), 0.0);
+    vec3 light = uAmbient + uDirColor[0].rgb * sun + uDirColor[1].rgb * max(dot(n, -uDirDir[1].xyz), 0.0);
 #ifdef SPECULAR
     // The sky (and, below the horizon, its horizon colour) mirrored in the surface, stronger at grazing
     // angles, and the highlights of the sun (where its light reaches) and of the point lights.
@@ -183,7 +179,7 @@ void main() {
     vec3 highlight = uDirColor[0].rgb * (pow(nh, uSpecular.y) * sun);
 #endif
 #ifdef POINTS
-    for (int i = 0; i < uPointCount; ++i) {
+    for (int i = 0; i < POINT_COUNT; ++i) { // a fixed count: the loop unrolls
         vec3 d = uPointPos[i].xyz - vWorldPos;
         float dist = length(d);
         vec3 l = d / max(dist, 1e-4);
