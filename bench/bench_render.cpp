@@ -14,10 +14,12 @@
 //     --levels                          every level of every pack (1280x720, shadows and FXAA, bloom off
 //                                       and on): each level's figure, each pack's slowest level measured
 //                                       again with the full frame count, and the goals for every level
-//     --size WxH                        only this window size
+//     --size WxH                        only this window size (any size)
 //     --variant TEXT                    only the variants whose name contains TEXT ("fxaa", "bloom on")
 //     --display xvfb|offscreen          only this display (default both)
 //     --rounds N                        stretches the path is cut into (default 4)
+//     --passes                          also each pass's time (each finished before the next starts,
+//                                       so the frames are slower than without it)
 //
 // Displays: the one in DISPLAY when set, else an Xvfb of our own ("xvfb"), then SDL's offscreen
 // driver. Mesa's llvmpipe is what both give on a machine without a GPU; the Xvfb figure includes
@@ -127,11 +129,22 @@ double ProcessCpuSeconds() {
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
+/// Processor time of the calling (main) thread: the game, the GL calls and the driver's vertex work
+/// and binning, which llvmpipe does on the thread that draws; its rasteriser threads are not in it.
+double MainThreadCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
 struct Figure {
     double fps = 0;
-    double cpuMs = 0; ///< processor time per frame, all threads (ms): steadier than fps on a busy machine
+    double cpuMs = 0;  ///< processor time per frame, all threads (ms): steadier than fps on a busy machine
+    double mainMs = 0; ///< of which the main thread's (ms per frame)
     double worstBlockFps = 0; ///< the slowest stretch (a busy machine shows here first)
     RenderStats stats;
+    double passMs[RenderStats::kPasses * 2] = {}; ///< with --passes: mean time of each pass (ms/frame)
+    double passCpuMs[RenderStats::kPasses] = {};  ///< and its processor time (ms/frame, all threads)
 };
 
 /// A level in a window: the camera and the car driven along the route by hand.
@@ -191,18 +204,23 @@ class LevelView {
 
     /// Frames spent driving from `from` to `to` m; returns the seconds taken (warm-up excluded) and
     /// adds the processor time to `cpu`.
-    double Drive(float from, float to, int frames, int warmup, double& cpu) {
+    double Drive(float from, float to, int frames, int warmup, double& cpu, double& mainCpu, double* passes) {
         for (int i = 0; i < warmup; ++i) { // the variant's targets, shader variants, uploads
             Place(from);
             m_rt->Frame();
         }
         auto t0 = Clock::now();
-        const double c0 = ProcessCpuSeconds();
+        const double c0 = ProcessCpuSeconds(), m0 = MainThreadCpuSeconds();
         for (int i = 0; i < frames; ++i) {
             Place(from + (to - from) * static_cast<float>(i) / static_cast<float>(frames));
             m_rt->Frame();
+            for (int p = 0; p < RenderStats::kPasses; ++p) {
+                passes[p] += stats().passMs[p];
+                passes[RenderStats::kPasses + p] += stats().passCpuMs[p];
+            }
         }
         cpu += ProcessCpuSeconds() - c0;
+        mainCpu += MainThreadCpuSeconds() - m0;
         return std::chrono::duration<double>(Clock::now() - t0).count();
     }
 
@@ -231,14 +249,16 @@ class LevelView {
 std::vector<Figure> MeasureVariants(LevelView& view, const std::vector<Variant>& variants, int frames,
                                     int rounds) {
     std::vector<Figure> out(variants.size());
-    std::vector<double> seconds(variants.size(), 0.0), cpu(variants.size(), 0.0);
+    std::vector<double> seconds(variants.size(), 0.0), cpu(variants.size(), 0.0),
+        mainCpu(variants.size(), 0.0);
     const int perRound = std::max(frames / rounds, 5);
     for (int r = 0; r < rounds; ++r) {
         const float from = kPathStart + kPathLength * r / rounds;
         const float to = kPathStart + kPathLength * (r + 1) / rounds;
         for (size_t i = 0; i < variants.size(); ++i) {
             view.Use(variants[i]);
-            const double s = view.Drive(from, to, perRound, r == 0 ? 20 : 4, cpu[i]);
+            const double s =
+                view.Drive(from, to, perRound, r == 0 ? 20 : 4, cpu[i], mainCpu[i], out[i].passMs);
             seconds[i] += s;
             const double blockFps = perRound / s;
             if (r == 0 || blockFps < out[i].worstBlockFps) out[i].worstBlockFps = blockFps;
@@ -248,6 +268,11 @@ std::vector<Figure> MeasureVariants(LevelView& view, const std::vector<Variant>&
     for (size_t i = 0; i < variants.size(); ++i) {
         out[i].fps = perRound * rounds / seconds[i];
         out[i].cpuMs = cpu[i] * 1000.0 / (perRound * rounds);
+        out[i].mainMs = mainCpu[i] * 1000.0 / (perRound * rounds);
+        for (int p = 0; p < RenderStats::kPasses; ++p) {
+            out[i].passCpuMs[p] = out[i].passMs[RenderStats::kPasses + p] / (perRound * rounds);
+            out[i].passMs[p] /= perRound * rounds;
+        }
     }
     return out;
 }
@@ -304,6 +329,7 @@ struct Options {
     std::string variant;
     std::string display;
     int rounds = 4;
+    bool passes = false;
 };
 
 /// The level packs: the build list after the splash and the garage, where a scene file exists.
@@ -325,13 +351,23 @@ int LevelCount(LevelView& view, const std::string& scene) {
 void PrintFigure(const std::string& driver, int w, int h, const char* name, const Figure& f,
                  const std::string& where) {
     std::printf("  %-9s %4dx%-4d %-38s %6.1f fps %6.2f ms/frame (slowest stretch %5.1f fps, cpu %.0f "
-                "ms/frame)  draws %d "
+                "ms/frame, main thread %.1f)  draws %d "
                 "(batches %d, post %d, shadow casters %d), meshes drawn %d culled %d, parts culled %d, "
-                "triangles %llu, %s\n",
-                driver.c_str(), w, h, name, f.fps, 1000.0 / f.fps, f.worstBlockFps, f.cpuMs,
+                "triangles %llu (shadow map %llu), %s\n",
+                driver.c_str(), w, h, name, f.fps, 1000.0 / f.fps, f.worstBlockFps, f.cpuMs, f.mainMs,
                 f.stats.drawCalls, f.stats.batches, f.stats.postPasses, f.stats.shadowCasters,
                 f.stats.meshesDrawn, f.stats.meshesCulled, f.stats.chunksCulled,
-                static_cast<unsigned long long>(f.stats.triangles), where.c_str());
+                static_cast<unsigned long long>(f.stats.triangles),
+                static_cast<unsigned long long>(f.stats.shadowTriangles), where.c_str());
+    if (f.passMs[RenderStats::kPresentPass] > 0) {
+        std::printf("            passes (ms, each finished before the next):");
+        for (int p = 0; p < RenderStats::kPasses; ++p)
+            std::printf(" %s %.2f", RenderStats::kPassNames[p], f.passMs[p]);
+        std::printf("\n            processor time of each (ms, all threads):");
+        for (int p = 0; p < RenderStats::kPasses; ++p)
+            std::printf(" %s %.1f", RenderStats::kPassNames[p], f.passCpuMs[p]);
+        std::printf("\n");
+    }
     std::fflush(stdout);
 }
 
@@ -354,8 +390,9 @@ void RunTable(const Options& opt) {
             }
             driver = display->kind().find("Xvfb") != std::string::npos ? "xvfb" : "display";
         }
-        for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
-            if (opt.onlyW && (w != opt.onlyW || h != opt.onlyH)) continue;
+        std::vector<std::pair<int, int>> sizes = {{1280, 720}, {1920, 1080}};
+        if (opt.onlyW) sizes = {{opt.onlyW, opt.onlyH}};
+        for (auto [w, h] : sizes) {
             std::vector<Variant> variants;
             for (const Variant& v : all) {
                 // The larger window only for the default features, with and without bloom.
@@ -517,6 +554,8 @@ bool Parse(int argc, char** argv, Options& o) {
             const char* v = next();
             if (!v) return false;
             o.level = std::atoi(v);
+        } else if (a == "--passes") {
+            o.passes = true;
         } else if (a == "--levels") {
             o.everyLevel = true;
         } else if (a == "--size") {
@@ -550,7 +589,7 @@ int main(int argc, char** argv) {
     Options opt;
     if (!Parse(argc, argv, opt)) {
         std::fprintf(stderr, "usage: bench_render [frames] [--scene NAME --level N | --levels] [--size WxH] "
-                             "[--variant TEXT] [--display xvfb|offscreen] [--rounds N]\n");
+                             "[--variant TEXT] [--display xvfb|offscreen] [--rounds N] [--passes]\n");
         return 2;
     }
     Log::SetQuiet(true);
@@ -561,6 +600,7 @@ int main(int argc, char** argv) {
         "once\", llvmpipe threads %s\n",
         opt.frames, kPathLength, opt.rounds, threads ? threads : "Mesa's default (one per core)");
     const GraphicsSettings kept = Renderer::graphics();
+    Renderer::SetPassTiming(opt.passes);
     if (opt.everyLevel)
         RunEveryLevel(opt);
     else

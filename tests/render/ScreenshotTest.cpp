@@ -304,6 +304,7 @@ TEST_F(ScreenshotTest, EveryMeshProgramCompiles) {
     for (uint32_t f = 0; f < meshfx::kCount; ++f) {
         if ((f & meshfx::kUnlit) && (f & litOnly)) continue;
         if ((f & meshfx::kShadowTaps4) && !(f & meshfx::kShadows)) continue;
+        if ((f & meshfx::kPointCountBits) && !(f & meshfx::kPoints)) continue;
         ++asked;
         EXPECT_TRUE(programs.Use(f)) << "features " << f;
     }

@@ -278,6 +278,44 @@ def _rock_mesh():
     return write_obj("SceneryRock", vertices, normals, uvs, faces)
 
 
+def _prism_mesh(name, seg, top):
+    """A round post: `seg` sides with smooth normals, 1 m across, from y = -1 to 1 like the built-in
+    cylinder, with a lid on top when `top` and never a bottom one (posts stand in the ground or on a
+    rail). A far smaller count of triangles than the built-in cylinder's 96, which the hundreds of
+    trunks and posts of a pack would otherwise cost in every pass."""
+    vertices, normals, uvs, faces = [], [], [], []
+    for k in range(seg + 1):
+        a = 2 * math.pi * k / seg
+        n = (math.cos(a), 0.0, math.sin(a))
+        vertices += [(0.5 * n[0], -1.0, 0.5 * n[2]), (0.5 * n[0], 1.0, 0.5 * n[2])]
+        normals += [n, n]
+        uvs += [(k / seg, 0), (k / seg, 1)]
+    for k in range(seg):
+        a, b, c, d = 2 * k, 2 * k + 1, 2 * k + 2, 2 * k + 3
+        faces += [(a, c, d), (a, d, b)]
+    if top:
+        centre = len(vertices)
+        vertices.append((0, 1.0, 0))
+        normals.append((0, 1, 0))
+        uvs.append((0.5, 0.5))
+        for k in range(seg + 1):
+            a = 2 * math.pi * k / seg
+            vertices.append((0.5 * math.cos(a), 1.0, 0.5 * math.sin(a)))
+            normals.append((0, 1, 0))
+            uvs.append((0.5 + 0.5 * math.cos(a), 0.5 + 0.5 * math.sin(a)))
+        faces += [(centre, centre + 1 + k, centre + 2 + k) for k in range(seg)]
+    # Fronts as the engine wants them: Cross(b - a, c - a) pointing out of the post.
+    out = []
+    for a, b, c in faces:
+        pa, pb, pc = vertices[a], vertices[b], vertices[c]
+        u = [pb[i] - pa[i] for i in range(3)]
+        v = [pc[i] - pa[i] for i in range(3)]
+        n = (u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0])
+        m = normals[a]
+        out.append((a, b, c) if sum(n[i] * m[i] for i in range(3)) > 0 else (a, c, b))
+    return write_obj(name, vertices, normals, uvs, out)
+
+
 MESHES = {}
 
 
@@ -285,6 +323,9 @@ def meshes():
     if not MESHES:
         MESHES["crown"] = _cone_mesh()
         MESHES["rock"] = _rock_mesh()
+        MESHES["trunk"] = _prism_mesh("SceneryTrunk", 8, False)  # its top is inside the crown
+        MESHES["pole"] = _prism_mesh("SceneryPole", 8, True)
+        MESHES["pillar"] = _prism_mesh("SceneryPillar", 16, True)
     return MESHES
 
 
@@ -395,7 +436,7 @@ def road_props(track, road, look):
             continue
         last = dist
         x, y, z = p["position"]
-        pillar = obj("Pillar", tr((x, y - 20, z), scale=(2.2, 10, 2.2)), [mr("cylinder", mats["pillar"])])
+        pillar = obj("Pillar", tr((x, y - 20, z), scale=(2.2, 10, 2.2)), [mr(meshes()["pillar"], mats["pillar"])])
         PILLARS.append((pillar, y - 1.2))  # world() stands it on the terrain
         out.append(pillar)
     # Flags on both rails every 90 m, a lamp beside them at night.
@@ -405,7 +446,7 @@ def road_props(track, road, look):
         for side in (-1, 1):
             k += 1
             across = side * (track.width / 2 + 0.45)
-            kids = [obj("Pole", tr((0, 1.6, 0), scale=(0.12, 1.9, 0.12)), [mr("cylinder", mats["pole"])]),
+            kids = [obj("Pole", tr((0, 1.6, 0), scale=(0.12, 1.9, 0.12)), [mr(meshes()["pole"], mats["pole"])]),
                     obj("Flag", tr((side * -0.55, 3.0, 0), scale=(1.0, 0.7, 0.05)),
                         [mr("box", mats["flagA" if k % 2 else "flagB"])])]
             if night:
@@ -420,9 +461,9 @@ def road_props(track, road, look):
         obj("PostL", tr((-w / 2 - 0.6, 3.6, 0), scale=(0.7, 7.2, 0.7)), [mr("box", mats["pole"])]),
         obj("PostR", tr((w / 2 + 0.6, 3.6, 0), scale=(0.7, 7.2, 0.7)), [mr("box", mats["pole"])]),
         obj("Banner", tr((0, 6.6, 0), scale=(w + 1.9, 1.6, 0.3)), [mr("box", mats["chequer"])]),
-        obj("FlagL", tr((-w / 2 - 0.6, 8.6, 0), scale=(0.1, 1.6, 0.1)), [mr("cylinder", mats["pole"])]),
+        obj("FlagL", tr((-w / 2 - 0.6, 8.6, 0), scale=(0.1, 1.6, 0.1)), [mr(meshes()["pole"], mats["pole"])]),
         obj("FlagLCloth", tr((-w / 2 - 1.5, 9.5, 0), scale=(1.6, 1.1, 0.05)), [mr("box", mats["chequer"])]),
-        obj("FlagR", tr((w / 2 + 0.6, 8.6, 0), scale=(0.1, 1.6, 0.1)), [mr("cylinder", mats["pole"])]),
+        obj("FlagR", tr((w / 2 + 0.6, 8.6, 0), scale=(0.1, 1.6, 0.1)), [mr(meshes()["pole"], mats["pole"])]),
         obj("FlagRCloth", tr((w / 2 + 1.5, 9.5, 0), scale=(1.6, 1.1, 0.05)), [mr("box", mats["chequer"])]),
     ])
     out.append(arch)
@@ -471,7 +512,7 @@ def world(look, tracks=None, size=4000, seed=1):
             s = 0.8 + rnd.random() * 0.7
             h = 7 + rnd.random() * 5
             trees.append(obj("Tree", tr((x, y, z), (0, rnd.random() * 360, 0)), None, [
-                obj("Trunk", tr((0, 1.4 * s, 0), scale=(0.55 * s, 1.4 * s, 0.55 * s)), [mr("cylinder", mats["trunk"])]),
+                obj("Trunk", tr((0, 1.4 * s, 0), scale=(0.55 * s, 1.4 * s, 0.55 * s)), [mr(m["trunk"], mats["trunk"])]),
                 obj("Crown", tr((0, 2.2 * s, 0), scale=(4.2 * s, h * s, 4.2 * s)), [mr(m["crown"], mats["crown"])])]))
         elif len(rocks) < n_rocks:
             s = 1.5 + rnd.random() ** 2 * 7

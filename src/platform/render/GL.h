@@ -83,7 +83,8 @@
     X(PFNGLDRAWBUFFERSPROC, DrawBuffers)                                                                     \
     X(PFNGLREADBUFFERPROC, ReadBuffer)                                                                       \
     X(PFNGLPOLYGONOFFSETPROC, PolygonOffset)                                                                 \
-    X(PFNGLUNIFORMMATRIX3FVPROC, UniformMatrix3fv)
+    X(PFNGLUNIFORMMATRIX3FVPROC, UniformMatrix3fv)                                                           \
+    X(PFNGLFINISHPROC, Finish)
 
 namespace eng::gl {
 

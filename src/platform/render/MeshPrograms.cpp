@@ -42,11 +42,15 @@ bool MeshPrograms::Compile(Program& p, uint32_t f) {
     if (f & meshfx::kShadows) defines += "#define SHADOWS\n";
     if (f & meshfx::kShadowTaps4) defines += "#define SHADOW_TAPS4\n";
     if (f & meshfx::kFog) defines += "#define FOG\n";
-    if (f & meshfx::kPoints) defines += "#define POINTS\n";
+    if (f & meshfx::kPoints)
+        defines += "#define POINTS\n#define POINT_COUNT " + std::to_string(meshfx::PointSlots(f)) + "\n";
     if (f & meshfx::kSpecular) defines += "#define SPECULAR\n";
     const std::string what = "mesh (features " + std::to_string(f) + ")";
-    p.gl = glr::Link(defines + shaders::kMeshVertex,
-                     defines + shaders::kSkyFunctions + shaders::kMeshFragment, what.c_str());
+    // The sky's colours: in the vertex stage for fog, in the fragment stage for reflections.
+    const std::string vertexSky = (f & meshfx::kFog) ? shaders::kSkyFunctions : "";
+    const std::string fragmentSky = (f & meshfx::kSpecular) ? shaders::kSkyFunctions : "";
+    p.gl = glr::Link(defines + vertexSky + shaders::kMeshVertex,
+                     defines + fragmentSky + shaders::kMeshFragment, what.c_str());
     if (!p.gl.id) return false;
     ++m_compiled;
     const glr::Program& g = p.gl;
@@ -57,10 +61,8 @@ bool MeshPrograms::Compile(Program& p, uint32_t f) {
     p.uEmission = g.Loc("uEmission");
     p.uAmbient = g.Loc("uAmbient");
     p.uCamPos = g.Loc("uCamPos");
-    p.uDirCount = g.Loc("uDirCount");
     p.uDirDir = g.Loc("uDirDir");
     p.uDirColor = g.Loc("uDirColor");
-    p.uPointCount = g.Loc("uPointCount");
     p.uPointPos = g.Loc("uPointPos");
     p.uPointColor = g.Loc("uPointColor");
     p.uFog = g.Loc("uFog");
@@ -93,13 +95,11 @@ void MeshPrograms::SetFrameValues(Program& p) {
     gl::UniformMatrix4fv(p.uLightViewProj, 1, GL_FALSE, v.lightViewProj.m);
     gl::Uniform3f(p.uCamPos, v.camPos.x, v.camPos.y, v.camPos.z);
     gl::Uniform3f(p.uAmbient, v.ambient.r, v.ambient.g, v.ambient.b);
-    gl::Uniform1i(p.uDirCount, v.dirCount);
     gl::Uniform4fv(p.uDirDir, 2, v.dirDir);
     gl::Uniform4fv(p.uDirColor, 2, v.dirColor);
-    gl::Uniform1i(p.uPointCount, v.pointCount);
-    if (v.pointCount > 0) {
-        gl::Uniform4fv(p.uPointPos, v.pointCount, v.pointPos);
-        gl::Uniform4fv(p.uPointColor, v.pointCount, v.pointColor);
+    if (p.uPointPos >= 0) { // every slot: those past the lights in use reach nothing
+        gl::Uniform4fv(p.uPointPos, 8, v.pointPos);
+        gl::Uniform4fv(p.uPointColor, 8, v.pointColor);
     }
     gl::Uniform4f(p.uFog, v.fog[0], v.fog[1], v.fog[2], v.fog[3]);
     gl::Uniform4f(p.uShadowParams, v.shadow[0], v.shadow[1], v.shadow[2], v.shadow[3]);

@@ -24,9 +24,22 @@ inline constexpr uint32_t kUnlit = 2;       ///< no lights
 inline constexpr uint32_t kShadows = 4;     ///< the sun's shadow map
 inline constexpr uint32_t kShadowTaps4 = 8; ///< four filtered shadow taps (else one)
 inline constexpr uint32_t kFog = 16;        ///< distance fog
-inline constexpr uint32_t kPoints = 32;     ///< point lights
+inline constexpr uint32_t kPoints = 32;     ///< point lights (as many as kPointSlots say)
 inline constexpr uint32_t kSpecular = 64;   ///< highlights and sky reflection (glossy materials)
-inline constexpr uint32_t kCount = 128;
+/// With kPoints: the point lights the program adds, 1, 2, 4 or 8 (these two bits: 0 .. 3 as a power
+/// of two). A fixed count lets the shader's loop unroll: a loop to a uniform's count costs a software
+/// rasteriser several times the lights' own sums. Unused slots hold a light that reaches nothing.
+inline constexpr uint32_t kPointCountShift = 7;
+inline constexpr uint32_t kPointCountBits = 3u << kPointCountShift;
+inline constexpr uint32_t kCount = 512;
+/// The count bits for `lights` point lights (1 .. 8).
+constexpr uint32_t PointCountBits(int lights) {
+    return (lights <= 1 ? 0u : lights <= 2 ? 1u : lights <= 4 ? 2u : 3u) << kPointCountShift;
+}
+/// The point lights a program with `features` adds.
+constexpr int PointSlots(uint32_t features) {
+    return 1 << ((features & kPointCountBits) >> kPointCountShift);
+}
 } // namespace meshfx
 
 /// Values every mesh program shares in one frame.
@@ -39,8 +52,8 @@ struct MeshFrameValues {
     float dirDir[8] = {};      ///< direction each travels (xyz, w unused)
     float dirColor[8] = {};    ///< colour × intensity
     int pointCount = 0;        ///< 0..8
-    float pointPos[32] = {};   ///< xyz, w = range (m)
-    float pointColor[32] = {}; ///< colour × intensity
+    float pointPos[32] = {};   ///< xyz, w = range (m); past pointCount a light far away of range 1
+    float pointColor[32] = {}; ///< colour × intensity; past pointCount black
     float fog[4] = {};         ///< start (m), 1 / (end - start)
     float shadow[4] = {};      ///< shadow-map texel size (0..1), strength 0..1
     Color skyZenith = Color::black(), skyHorizon = Color::black(), sunColor = Color::black();
@@ -75,10 +88,9 @@ class MeshPrograms {
         bool tried = false;
         uint64_t frame = 0; ///< the frame whose values it holds
         GLint uViewProj = -1, uUVTransform = -1, uTex = -1, uColor = -1, uEmission = -1, uAmbient = -1,
-              uCamPos = -1, uDirCount = -1, uDirDir = -1, uDirColor = -1, uPointCount = -1, uPointPos = -1,
-              uPointColor = -1, uFog = -1, uShadow = -1, uLightViewProj = -1, uShadowParams = -1,
-              uSpecular = -1, uSpecularTint = -1, uSkyZenith = -1, uSkyHorizon = -1, uSunDir = -1,
-              uSunColor = -1;
+              uCamPos = -1, uDirDir = -1, uDirColor = -1, uPointPos = -1, uPointColor = -1, uFog = -1,
+              uShadow = -1, uLightViewProj = -1, uShadowParams = -1, uSpecular = -1, uSpecularTint = -1,
+              uSkyZenith = -1, uSkyHorizon = -1, uSunDir = -1, uSunColor = -1;
     };
     bool Compile(Program& p, uint32_t features);
     void SetFrameValues(Program& p);

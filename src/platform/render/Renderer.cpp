@@ -1,10 +1,13 @@
 #include "platform/render/Renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <span>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Guard.h"
@@ -75,7 +78,8 @@ GraphicsSettings& Graphics() {
     return g;
 }
 
-/// A tileable cloud pattern (value noise, three octaves) in the red channel.
+/// A tileable cloud pattern in the red channel: value noise of three octaves, plus the same noise at
+/// three times the scale (every third texel, shifted), so the sky gets both scales from one fetch.
 std::shared_ptr<Texture2D> MakeCloudTexture() {
     constexpr int kSize = 256;
     auto lattice = [](int x, int y, int period) {
@@ -95,7 +99,7 @@ std::shared_ptr<Texture2D> MakeCloudTexture() {
         const float c = lattice(x0, y0 + 1, period), d = lattice(x0 + 1, y0 + 1, period);
         return (a + (b - a) * fx) * (1 - fy) + (c + (d - c) * fx) * fy;
     };
-    std::vector<uint8_t> px(static_cast<size_t>(kSize) * kSize * 4, 255);
+    std::vector<float> field(static_cast<size_t>(kSize) * kSize);
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
             float v = 0, amp = 0.55f, total = 0;
@@ -105,8 +109,17 @@ std::shared_ptr<Texture2D> MakeCloudTexture() {
                 total += amp;
                 amp *= 0.5f;
             }
+            field[static_cast<size_t>(y) * kSize + x] = v / total;
+        }
+    static_assert((kSize & (kSize - 1)) == 0, "the pattern wraps with a mask");
+    std::vector<uint8_t> px(static_cast<size_t>(kSize) * kSize * 4, 255);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const int fx = (x * 3 + 95) & (kSize - 1), fy = (y * 3 + 156) & (kSize - 1);
+            const float v = field[static_cast<size_t>(y) * kSize + x] * 0.62f +
+                            field[static_cast<size_t>(fy) * kSize + fx] * 0.38f;
             px[(static_cast<size_t>(y) * kSize + x) * 4] =
-                static_cast<uint8_t>(std::clamp(v / total, 0.0f, 1.0f) * 255);
+                static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255);
         }
     auto t = std::make_shared<Texture2D>(kSize, kSize);
     t->SetPixels(kSize, kSize, px);
@@ -495,6 +508,24 @@ void Renderer::BeginFrame() {
 
 void Renderer::Render() {
     m_stats = {};
+    auto processCpu = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+               (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-3;
+    };
+    auto passStart = std::chrono::steady_clock::now();
+    double passCpuStart = s_passTiming ? processCpu() : 0.0;
+    auto passDone = [&](RenderStats::Pass pass) {
+        if (!s_passTiming) return;
+        gl::Finish();
+        const auto now = std::chrono::steady_clock::now();
+        const double cpu = processCpu();
+        m_stats.passMs[pass] += std::chrono::duration<float, std::milli>(now - passStart).count();
+        m_stats.passCpuMs[pass] += static_cast<float>(cpu - passCpuStart);
+        passStart = now;
+        passCpuStart = cpu;
+    };
     auto& shot = Shot();
     const bool shotDue = shot.pending && static_cast<int64_t>(Time::frameCount()) >= shot.frame;
     if (!m_impl) {
@@ -615,6 +646,7 @@ void Renderer::Render() {
                 if (l != sunLight && fv.dirCount < Light::kMaxDirectional) addDirectional(l);
                 continue;
             }
+            if (l->intensity <= 0 || l->range <= 0) continue; // a light switched off adds nothing
             float dist = Vector3::Distance(l->transform().position(), camPos) - l->range;
             int slot = fv.pointCount < Light::kMaxPoint ? fv.pointCount++ : -1;
             if (slot < 0) {
@@ -636,18 +668,31 @@ void Renderer::Render() {
             float* c = fv.pointColor + i * 4;
             c[0] = l->color.r * in, c[1] = l->color.g * in, c[2] = l->color.b * in;
         }
+        for (int i = fv.pointCount; i < Light::kMaxPoint; ++i) { // the slots a program adds in vain
+            float* pp = fv.pointPos + i * 4;
+            pp[0] = 0, pp[1] = -1e6f, pp[2] = 0, pp[3] = 1;
+        }
         I.meshes.BeginFrame(fv);
         // What this frame adds to every material's own features.
         const uint32_t frameAll = rs.fog ? meshfx::kFog : 0;
-        const uint32_t frameLit = (shadowsOn ? meshfx::kShadows : 0) |
-                                  (shadowsOn && gs.shadowTaps > 1 ? meshfx::kShadowTaps4 : 0) |
-                                  (fv.pointCount > 0 ? meshfx::kPoints : 0);
-        auto featuresOf = [&](const Material& m, bool receives) {
+        const uint32_t frameLit =
+            (shadowsOn ? meshfx::kShadows : 0) | (shadowsOn && gs.shadowTaps > 1 ? meshfx::kShadowTaps4 : 0);
+        auto featuresOf = [&](const Material& m, bool receives, bool nearPoints) {
             const uint32_t own = MeshPrograms::FeaturesOf(m);
             if (own & meshfx::kUnlit) return own | frameAll;
             uint32_t lit = frameLit;
             if (!receives) lit &= ~(meshfx::kShadows | meshfx::kShadowTaps4);
+            if (nearPoints) lit |= meshfx::kPoints | meshfx::PointCountBits(fv.pointCount);
             return own | frameAll | lit;
+        };
+        // Point lights reach only what lies within their range: the rest gets a program without them.
+        auto reachedByPoints = [&](const Vector3& c, float r) {
+            for (int i = 0; i < fv.pointCount; ++i) {
+                const float* p = fv.pointPos + i * 4;
+                const float dx = c.x - p[0], dy = c.y - p[1], dz = c.z - p[2], reach = r + p[3];
+                if (dx * dx + dy * dy + dz * dz < reach * reach) return true;
+            }
+            return false;
         };
 
         I.opaque.clear();
@@ -678,16 +723,21 @@ void Renderer::Render() {
             FillInstance(I.instances.back(), pos, rot, scale);
             const auto inst = static_cast<uint32_t>(I.instances.size() - 1);
             auto& list = mat->transparent ? I.transparent : I.opaque;
-            const uint32_t features = featuresOf(*mat, r->receiveShadows);
+            // Only what lies in the sun's box can be shadowed: the rest gets a program without the
+            // shadow map (a mesh outside it would sample the map only to find itself lit).
+            const bool receives = r->receiveShadows && shadowsOn;
+            const uint32_t features = featuresOf(*mat, receives && lightFrustum.Visible(centre, radius),
+                                                 reachedByPoints(centre, radius));
             const auto& chunks = mesh->chunks();
             if (chunks.empty()) {
                 if (seen) list.push_back({mesh, mat, dist, inst, features});
                 if (casts) I.casters.push_back({mesh, mat, dist, inst, 0});
                 continue;
             }
-            // A large mesh: the runs of its parts that are in view (and in the sun's box).
+            // A large mesh: the runs of its parts that are in view (and in the sun's box); a run also
+            // ends where the parts' program changes (shadowed near the camera, not beyond).
             auto addRuns = [&](std::vector<DrawItem>& out, const Frustum& f, bool view) {
-                uint32_t runFirst = 0, runEnd = 0;
+                uint32_t runFirst = 0, runEnd = 0, runFeatures = 0;
                 for (const Mesh::Chunk& c : chunks) {
                     const Vector3 cc = pos + rot * Vector3::Scale(c.center, scale);
                     const float cr = c.radius * sMax;
@@ -697,16 +747,20 @@ void Renderer::Render() {
                         if (view) ++m_stats.chunksCulled;
                         continue;
                     }
-                    if (runEnd != c.firstIndex || runEnd == 0) {
+                    const uint32_t chunkFeatures =
+                        !view ? 0
+                              : featuresOf(*mat, receives && lightFrustum.Visible(cc, cr),
+                                           reachedByPoints(cc, cr));
+                    if (runEnd != c.firstIndex || runEnd == 0 || chunkFeatures != runFeatures) {
                         if (runEnd > runFirst)
-                            out.push_back(
-                                {mesh, mat, dist, inst, view ? features : 0, runFirst, runEnd - runFirst});
+                            out.push_back({mesh, mat, dist, inst, runFeatures, runFirst, runEnd - runFirst});
                         runFirst = c.firstIndex;
+                        runFeatures = chunkFeatures;
                     }
                     runEnd = c.firstIndex + c.indexCount;
                 }
                 if (runEnd > runFirst)
-                    out.push_back({mesh, mat, dist, inst, view ? features : 0, runFirst, runEnd - runFirst});
+                    out.push_back({mesh, mat, dist, inst, runFeatures, runFirst, runEnd - runFirst});
             };
             if (seen) addRuns(list, frustum, true);
             if (casts) addRuns(I.casters, lightFrustum, false);
@@ -719,6 +773,7 @@ void Renderer::Render() {
         };
         std::sort(I.opaque.begin(), I.opaque.end(), byState);
         std::sort(I.casters.begin(), I.casters.end(), [](const DrawItem& a, const DrawItem& b) {
+            if (a.material->doubleSided != b.material->doubleSided) return b.material->doubleSided;
             return a.mesh != b.mesh ? a.mesh < b.mesh : a.firstIndex < b.firstIndex;
         });
         std::sort(I.transparent.begin(), I.transparent.end(),
@@ -752,8 +807,9 @@ void Renderer::Render() {
                 size_t j = i + 1;
                 if (merge && list[i].indexCount == 0)
                     while (j < list.size() && list[j].mesh == list[i].mesh && list[j].indexCount == 0 &&
-                           (!bindMaterials ||
-                            (list[j].material == list[i].material && list[j].features == list[i].features)))
+                           (bindMaterials
+                                ? list[j].material == list[i].material && list[j].features == list[i].features
+                                : list[j].material->doubleSided == list[i].material->doubleSided))
                         ++j;
                 Mesh& mesh = *list[i].mesh;
                 const Material& mat = *list[i].material;
@@ -769,6 +825,15 @@ void Renderer::Render() {
                 if (!programOk) {
                     i = j;
                     continue;
+                }
+                if (!bindMaterials && (!boundMat || mat.doubleSided != boundMat->doubleSided)) {
+                    // Casters: only the faces toward the sun (a closed mesh's far side is hidden
+                    // behind them); both faces of a double-sided one.
+                    boundMat = &mat;
+                    if (mat.doubleSided)
+                        gl::Disable(GL_CULL_FACE);
+                    else
+                        gl::Enable(GL_CULL_FACE);
                 }
                 if (bindMaterials && &mat != boundMat) {
                     boundMat = &mat;
@@ -800,11 +865,13 @@ void Renderer::Render() {
                     m_stats.triangles += static_cast<uint64_t>(count / 3) * instances;
                 } else {
                     m_stats.shadowCasters += instances;
+                    m_stats.shadowTriangles += static_cast<uint64_t>(count / 3) * instances;
                 }
                 i = j;
             }
         };
 
+        passDone(RenderStats::kPreparePass);
         // ---- the sun's shadow map ----
         if (shadowsOn && glr::Resize(I.shadowMap, shadowSize)) {
             gl::BindFramebuffer(GL_FRAMEBUFFER, I.shadowMap.fbo);
@@ -815,7 +882,8 @@ void Renderer::Render() {
             gl::Enable(GL_DEPTH_TEST);
             gl::DepthFunc(GL_LEQUAL);
             gl::Clear(GL_DEPTH_BUFFER_BIT);
-            gl::Disable(GL_CULL_FACE); // open meshes (a deck seen from below) cast too
+            gl::FrontFace(GL_CW);
+            gl::CullFace(GL_BACK);
             gl::Enable(GL_POLYGON_OFFSET_FILL);
             gl::PolygonOffset(1.5f, 2.0f);
             gl::UseProgram(I.shadow.id);
@@ -825,6 +893,7 @@ void Renderer::Render() {
             gl::BindVertexArray(0);
         }
 
+        passDone(RenderStats::kShadowPass);
         // ---- the scene ----
         if (!msaa && !post) PresentPending(); // drawn straight into the window
         gl::BindFramebuffer(GL_FRAMEBUFFER, msaa ? I.multisample.fbo : post ? I.scene.fbo : 0);
@@ -847,6 +916,7 @@ void Renderer::Render() {
         gl::Disable(GL_BLEND);
         I.meshes.Unbind();
         drawItems(I.opaque, true, true);
+        passDone(RenderStats::kOpaquePass);
 
         // The sky where nothing was drawn (a camera clearing to a solid colour keeps it).
         if (cam->clearFlags == CameraClearFlags::Skybox) {
@@ -877,6 +947,7 @@ void Renderer::Render() {
             ++m_stats.drawCalls;
             gl::DepthMask(GL_TRUE);
         }
+        passDone(RenderStats::kSkyPass);
 
         if (!I.transparent.empty()) {
             gl::Enable(GL_BLEND);
@@ -886,6 +957,7 @@ void Renderer::Render() {
             gl::DepthMask(GL_TRUE);
         }
         gl::BindVertexArray(0);
+        passDone(RenderStats::kTransparentPass);
     } else {
         PresentPending();
         gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -919,6 +991,7 @@ void Renderer::Render() {
         in.fxaa = fxaa;
         I.post.Apply(in, m_stats);
     }
+    passDone(RenderStats::kPostPass);
 
     // ---- screen-space list ----
     Guarded("Renderer", "BuildDraw2D", [&] { BuildDraw2D(I.list2D); });
@@ -986,6 +1059,8 @@ void Renderer::Render() {
         gl::BindVertexArray(0);
     }
 
+    passDone(RenderStats::k2DPass);
+
     // ---- screenshot (the finished frame, before it is presented) ----
     if (shotDue) {
         shot.pending = false;
@@ -1004,11 +1079,12 @@ void Renderer::Render() {
         }
     }
 
-    if (latePresent() && m_window.framesPresented() > 0) {
+    if (latePresent() && !s_passTiming && m_window.framesPresented() > 0) {
         gl::Flush();
         m_presentPending = true;
     } else {
         m_window.Swap();
+        passDone(RenderStats::kPresentPass);
     }
 }
 

@@ -50,14 +50,32 @@ struct GraphicsSettings {
 };
 
 struct RenderStats {
-    int drawCalls = 0;      ///< GL draw calls of the last frame (3D + 2D + post)
-    int batches = 0;        ///< instanced mesh draws
-    int meshesDrawn = 0;    ///< renderers drawn (after culling)
-    int meshesCulled = 0;   ///< renderers outside the view
-    uint64_t triangles = 0; ///< triangles submitted
-    int postPasses = 0;     ///< full-screen passes of the post effects (0 with effects and FXAA off)
-    int chunksCulled = 0;   ///< parts of large meshes outside the view
-    int shadowCasters = 0;  ///< draws into the shadow map
+    int drawCalls = 0;            ///< GL draw calls of the last frame (3D + 2D + post)
+    int batches = 0;              ///< instanced mesh draws
+    int meshesDrawn = 0;          ///< renderers drawn (after culling)
+    int meshesCulled = 0;         ///< renderers outside the view
+    uint64_t triangles = 0;       ///< triangles submitted
+    int postPasses = 0;           ///< full-screen passes of the post effects (0 with effects and FXAA off)
+    int chunksCulled = 0;         ///< parts of large meshes outside the view
+    int shadowCasters = 0;        ///< draws into the shadow map
+    uint64_t shadowTriangles = 0; ///< triangles drawn into the shadow map
+    /// With Renderer::SetPassTiming(true): wall time of each pass of the last frame (ms), each pass
+    /// finished (glFinish) before the next starts, so the sum is more than an unmeasured frame takes.
+    enum Pass {
+        kPreparePass,
+        kShadowPass,
+        kOpaquePass,
+        kSkyPass,
+        kTransparentPass,
+        kPostPass,
+        k2DPass,
+        kPresentPass,
+        kPasses
+    };
+    float passMs[kPasses] = {};
+    float passCpuMs[kPasses] = {}; ///< processor time of each pass, every thread of the process (ms)
+    static constexpr const char* kPassNames[kPasses] = {"prepare",     "shadow", "opaque", "sky",
+                                                        "transparent", "post",   "2d",     "present"};
 };
 
 class Renderer : public Subsystem {
@@ -83,6 +101,8 @@ class Renderer : public Subsystem {
     static void SetLatePresent(std::optional<bool> on);
     /// Whether this renderer presents late (see above).
     bool latePresent() const;
+    /// Measures each pass of every frame into stats().passMs (a diagnostic: it stalls the pipeline).
+    static void SetPassTiming(bool on) { s_passTiming = on; }
 
     const RenderStats& stats() const { return m_stats; }
     bool ok() const { return m_impl != nullptr; }
@@ -95,6 +115,7 @@ class Renderer : public Subsystem {
 
     struct Impl;
     static inline Renderer* s_current = nullptr;
+    static inline bool s_passTiming = false;
     Runtime& m_rt;
     Window& m_window;
     std::unique_ptr<Impl> m_impl;

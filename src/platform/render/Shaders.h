@@ -29,9 +29,19 @@ layout(location = 7) in vec3 aN0;
 layout(location = 8) in vec3 aN1;
 layout(location = 9) in vec3 aN2;
 uniform mat4 uViewProj;
+#if defined(SPECULAR) || defined(POINTS)
 out vec3 vWorldPos;
+#endif
 #ifndef UNLIT
 out vec3 vNormal;
+#endif
+#ifdef FOG
+// Fog by vertex: its colour (the sky behind the vertex) and amount change slowly across a surface
+// (fog starts a long way off, where triangles are small against their distance), so a fragment only
+// blends. a: the amount before clamping, so it interpolates as the distance does.
+uniform vec3 uCamPos;
+uniform vec4 uFog; // start, 1 / (end - start)
+out vec4 vFog;
 #endif
 #ifdef TEXTURED
 uniform vec4 uUVTransform; // scale.xy, offset.zw
@@ -43,7 +53,14 @@ out vec3 vShadow; // the surface in the shadow map (0..1), moved a little off it
 #endif
 void main() {
     vec4 wp = mat4(aM0, aM1, aM2, aM3) * vec4(aPos, 1.0);
+#if defined(SPECULAR) || defined(POINTS)
     vWorldPos = wp.xyz;
+#endif
+#ifdef FOG
+    vec3 toVertex = wp.xyz - uCamPos;
+    float dist = length(toVertex);
+    vFog = vec4(SkyGradient(toVertex / max(dist, 1e-4)), (dist - uFog.x) * uFog.y);
+#endif
 #ifndef UNLIT
     vNormal = mat3(aN0, aN1, aN2) * aNormal;
 #endif
@@ -79,7 +96,9 @@ vec3 SkyGradient(vec3 d) {
 )";
 
 inline constexpr const char* kMeshFragment = R"(
+#if defined(SPECULAR) || defined(POINTS)
 in vec3 vWorldPos;
+#endif
 #ifndef UNLIT
 in vec3 vNormal;
 #endif
@@ -89,12 +108,13 @@ uniform sampler2D uTex;
 #endif
 uniform vec4 uColor;
 uniform vec3 uEmission;
+#ifdef SPECULAR
 uniform vec3 uCamPos;
+#endif
 #ifndef UNLIT
 uniform vec3 uAmbient;
-uniform int uDirCount;
 uniform vec4 uDirDir[2];   // direction the light travels; light 0 is the sun (it casts the shadow)
-uniform vec4 uDirColor[2]; // colour * intensity
+uniform vec4 uDirColor[2]; // colour * intensity (black when there is no second light)
 #endif
 #ifdef SHADOWS
 in vec3 vShadow;
@@ -102,8 +122,7 @@ uniform highp sampler2DShadow uShadow;
 uniform vec4 uShadowParams; // texel size, strength 0..1, 0, 0
 #endif
 #ifdef POINTS
-uniform int uPointCount;
-uniform vec4 uPointPos[8]; // xyz, w = range
+uniform vec4 uPointPos[8]; // xyz, w = range; POINT_COUNT of them are added (the unused reach nothing)
 uniform vec4 uPointColor[8];
 #endif
 #ifdef SPECULAR
@@ -111,7 +130,7 @@ uniform vec4 uSpecular;    // reflectance head-on 0..1, highlight exponent, high
 uniform vec3 uSpecularTint; // colour of what the surface mirrors (white; a metal's own colour)
 #endif
 #ifdef FOG
-uniform vec4 uFog; // start, 1 / (end - start)
+in vec4 vFog;
 #endif
 layout(location = 0) out vec4 fragColor;
 
@@ -141,20 +160,17 @@ void main() {
     vec4 base = uColor;
 #endif
     vec3 c = base.rgb;
-    vec3 toFrag = vWorldPos - uCamPos;
 #ifndef UNLIT
     vec3 n = normalize(vNormal);
     float sun = max(dot(n, -uDirDir[0].xyz), 0.0);
 #ifdef SHADOWS
     sun *= SunVisibility();
 #endif
-    vec3 light = uAmbient + uDirColor[0].rgb * sun;
-    for (int i = 1; i < uDirCount; ++i)
-        light += uDirColor[i].rgb * max(dot(n, -uDirDir[i].xyz), 0.0);
+    vec3 light = uAmbient + uDirColor[0].rgb * sun + uDirColor[1].rgb * max(dot(n, -uDirDir[1].xyz), 0.0);
 #ifdef SPECULAR
     // The sky (and, below the horizon, its horizon colour) mirrored in the surface, stronger at grazing
     // angles, and the highlights of the sun (where its light reaches) and of the point lights.
-    vec3 v = normalize(-toFrag);
+    vec3 v = normalize(uCamPos - vWorldPos);
     float nv = max(dot(n, v), 0.0);
     float f = 1.0 - nv;
     float f2 = f * f;
@@ -163,7 +179,7 @@ void main() {
     vec3 highlight = uDirColor[0].rgb * (pow(nh, uSpecular.y) * sun);
 #endif
 #ifdef POINTS
-    for (int i = 0; i < uPointCount; ++i) {
+    for (int i = 0; i < POINT_COUNT; ++i) { // a fixed count: the loop unrolls
         vec3 d = uPointPos[i].xyz - vWorldPos;
         float dist = length(d);
         vec3 l = d / max(dist, 1e-4);
@@ -182,9 +198,7 @@ void main() {
 #endif
     c += uEmission;
 #ifdef FOG
-    float dist = length(toFrag);
-    float fog = clamp((dist - uFog.x) * uFog.y, 0.0, 1.0);
-    c = mix(c, SkyGradient(toFrag / max(dist, 1e-4)), fog);
+    c = mix(c, vFog.rgb, clamp(vFog.a, 0.0, 1.0));
 #endif
     fragColor = vec4(c, base.a);
 }
@@ -209,31 +223,33 @@ void main() { fragColor = vec4(1.0); }
 // ---- the sky: a full-screen triangle at the far plane, drawn after the opaque meshes so only the
 // pixels nothing covered are shaded ----
 inline constexpr const char* kSkyVertex = R"(
-out vec2 vNdc;
-void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    vNdc = p * 2.0 - 1.0;
-    gl_Position = vec4(vNdc, 1.0, 1.0);
-}
-)";
-
-inline constexpr const char* kSkyFragment = R"(
-in vec2 vNdc;
 uniform vec3 uCamRight;   // camera right * tan(fov / 2) * aspect
 uniform vec3 uCamUp;      // camera up * tan(fov / 2)
 uniform vec3 uCamForward;
+out vec3 vDir; // the view ray (not unit: it is linear across the screen, so it interpolates exactly)
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vec2 ndc = p * 2.0 - 1.0;
+    vDir = uCamForward + uCamRight * ndc.x + uCamUp * ndc.y;
+    gl_Position = vec4(ndc, 1.0, 1.0);
+}
+)";
+
+// The clouds: one fetch of a pattern that holds both of its scales (see MakeCloudTexture).
+inline constexpr const char* kSkyFragment = R"(
+in vec3 vDir;
 uniform sampler2D uClouds;
 uniform vec4 uCloudParams; // cover 0..1, drift x, drift y, sun disc size (0: none)
 layout(location = 0) out vec4 fragColor;
 void main() {
-    vec3 d = normalize(uCamForward + uCamRight * vNdc.x + uCamUp * vNdc.y);
+    vec3 d = normalize(vDir);
     vec3 c = SkyGradient(d);
     float s = max(dot(d, uSunDir.xyz), 0.0) * uSunDir.w;
     float disc = 1.0 - 0.00012 * uCloudParams.w * uCloudParams.w;
     if (uCloudParams.w > 0.0) c += uSunColor * smoothstep(disc, mix(disc, 1.0, 0.35), s) * 1.2;
     if (uCloudParams.x > 0.0 && d.y > 0.0) {
         vec2 p = d.xz / (d.y + 0.1) * 0.09 + uCloudParams.yz;
-        float n = texture(uClouds, p).r * 0.62 + texture(uClouds, p * 2.9 + vec2(0.37, 0.61)).r * 0.38;
+        float n = texture(uClouds, p).r;
         float cover = clamp(uCloudParams.x, 0.0, 1.0);
         float k = smoothstep(1.0 - cover, 1.0 - cover + 0.22, n) * smoothstep(0.0, 0.2, d.y);
         vec3 cloud = min(uSkyHorizon * 0.45 + uSunColor * 0.62, vec3(1.0)) * (0.82 + 0.18 * n);
