@@ -18,11 +18,11 @@
 //   bench_level fixture              the road fixture of the tests
 //   --repeat N                       runs of each level (default 3); the figures are the best run's
 //                                    game frames and the best run's floor (a busy machine disturbs some)
+//   --reloads N                      lost lives in a row in each run (default 1), for the reload's figures
 //   STUNTCAR_BENCH_ALLOC_STACKS=1    (environment) prints the first call stacks of each steady frame
 //                                    that allocates
 //   STUNTCAR_BENCH_SLOW_US=U         (environment) prints every driven frame above U µs without the
 //                                    driver: its steps, allocations and whether object trees changed
-//   --reloads N                      lost lives in a row in each run (default 1), for the reload's figures
 #include <algorithm>
 #include <atomic>
 #include <chrono>
