@@ -7,6 +7,8 @@
 // and given the same wheel torques and steering, so the floor does the same ground work as the game.
 // The floor's frames follow the game's (a frame with no step costs nothing, one with two steps both),
 // so `ratio` compares like with like: median game frame without the driver / median floor frame.
+// What the game's world simulates beyond the floor is printed beside it: the other dynamic bodies awake
+// a frame (crates and pushers on the road) and the static bodies, triggers included (coins, zones).
 //
 // Goals, checked on the heaviest level of each pack (the highest median frame): median <= 1.5 x the
 // floor, p99 <= 100 us, no allocation in a steady driven frame (one that makes, removes, moves and
@@ -34,6 +36,8 @@
 #include <new>
 #include <string>
 #include <vector>
+
+#include <btBulletDynamicsCommon.h>
 
 #include "../tests/road/RoadFixture.h"
 #include "autopilot/Autopilot.h"
@@ -205,6 +209,10 @@ struct LevelResult {
     long allocations = 0, framesAllocating = 0, mostInAFrame = 0; ///< in driven frames
     long framesChangingTrees = 0; ///< driven frames that made, removed, moved or (de)activated objects
     long steadyFrames = 0, steadyFramesAllocating = 0; ///< driven frames that changed no object tree
+    /// Physics the floor does not do: dynamic bodies besides the car awake (summed over driven frames),
+    /// and the static bodies of the game's world (triggers included) beside the floor's.
+    long awakeOthers = 0;
+    size_t gameStatics = 0, floorStatics = 0;
 };
 
 struct ReloadResult {
@@ -415,6 +423,12 @@ bool RunLevel(const std::string& scene, int level, bool fixture, LevelResult& ou
                                  us.size() - 1, us.back() - cost, cost, steps, allocated,
                                  treesChanged ? ", object trees changed" : "");
                 stepsPerFrame.push_back(body ? steps : 0);
+                const auto& moving = w.bt().getNonStaticRigidBodies();
+                for (int i = 0; i < moving.size(); ++i)
+                    if (!moving[i]->isStaticOrKinematicObject() && moving[i]->isActive() &&
+                        (!body || moving[i] != body->bt()))
+                        ++out.awakeOthers;
+                out.gameStatics = static_cast<size_t>(w.bt().getNumCollisionObjects() - moving.size());
                 firstState.push_back(body && steps > 0 ? after.size() - 1 : 0);
             }
         }
@@ -434,6 +448,7 @@ bool RunLevel(const std::string& scene, int level, bool fixture, LevelResult& ou
     out.game = Of(game);
     out.driver = Of(driver);
     out.floor = Of(MeasureFloor(floor, stepsPerFrame, after, firstState, out.floorPerStep));
+    out.floorStatics = floor.statics.size();
     out.ok = true;
     return true;
 }
@@ -542,6 +557,11 @@ int main(int argc, char** argv) {
                 "frames that change the object trees %ld\n",
                 r.framesAllocating, r.allocations, r.mostInAFrame, r.steadyFramesAllocating,
                 r.framesChangingTrees);
+            std::printf(
+                "  physics the floor does not do: %.1f other dynamic bodies awake a frame (crates, pushers), "
+                "%zu static bodies with the triggers (the floor's %zu)\n",
+                static_cast<double>(r.awakeOthers) / static_cast<double>(std::max<size_t>(r.frames, 1)),
+                r.gameStatics, r.floorStatics);
             std::printf("  %s\n", r.line.c_str());
             std::fflush(stdout);
             auto it = heaviest.find(r.scene);
