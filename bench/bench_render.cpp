@@ -416,12 +416,14 @@ void RunTable(const Options& opt) {
             }
             {
                 DrawList2D hud;
+                hud.SetCullBounds({0, 0, w, h}); // as the renderer does
                 BuildDraw2D(hud);
                 const ListCost c = MeasureList(hud, w, h);
                 std::printf("  %-9s %4dx%-4d HUD list at the start: %zu triangles in %zu draws covering %.2f "
-                            "screens of pixels; %zu triangles off screen, %zu fully transparent\n",
-                            driver.c_str(), w, h, c.triangles, c.commands, c.screens, c.offScreen,
-                            c.transparent);
+                            "screens of pixels (%zu triangles off screen or fully transparent left out); in "
+                            "the list %zu off screen, %zu fully transparent\n",
+                            driver.c_str(), w, h, c.triangles, c.commands, c.screens, hud.culled(),
+                            c.offScreen, c.transparent);
                 if (std::getenv("BENCH_RENDER_DUMP_HUD"))
                     for (const DrawCommand2D& cmd : hud.commands) {
                         DrawList2D one;

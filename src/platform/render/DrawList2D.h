@@ -6,6 +6,10 @@
 // Screen::height()), y down. A vertex samples its command's texture (RGBA, straight alpha; no texture:
 // plain white) and multiplies it by its colour. Blending is "source alpha, one minus source alpha".
 //
+// Triangles that cannot show are left out as they are added: those wholly outside the cull bounds (the
+// window, set by the renderer; none by default) or outside the scissor rect in force, and those whose
+// corners are all fully transparent (a dialog parked off screen, a faded-out panel).
+//
 // Who fills it: screen-space sources (the UI's canvases, the frame-rate label) register a build
 // function with AddDraw2DSource; each frame in a window run the renderer clears its list, calls every
 // source in order (lowest first, drawn first, so later sources draw on top), then draws it. Headless
@@ -49,13 +53,14 @@ class DrawList2D {
     std::vector<uint32_t> indices;
     std::vector<DrawCommand2D> commands;
 
-    /// Empties the list, keeping its memory (no allocation in steady frames).
+    /// Empties the list, keeping its memory (no allocation in steady frames) and its cull bounds.
     void Clear() {
         vertices.clear();
         indices.clear();
         commands.clear();
         m_texture.reset();
         m_scissor = false;
+        m_culled = 0;
     }
     /// Texture of the triangles added next (null: white). Consecutive draws with one texture batch.
     void SetTexture(std::shared_ptr<Texture2D> texture) { m_texture = std::move(texture); }
@@ -65,10 +70,19 @@ class DrawList2D {
         m_scissorRect = rect;
     }
     void ClearScissor() { m_scissor = false; }
+    /// Triangles wholly outside `bounds` (pixels, top-left origin) are left out; a width or height of 0
+    /// or less: no bounds (the default).
+    void SetCullBounds(const RectInt& bounds) { m_bounds = bounds; }
+    /// Triangles left out since the last Clear because they could not show.
+    size_t culled() const { return m_culled; }
 
     /// An axis-aligned quad from (x0,y0) to (x1,y1) with texture corners (u0,v0)..(u1,v1).
     void AddRect(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
                  const Color& c) {
+        if (!Shows(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1), c.a > 0.0f)) {
+            m_culled += 2;
+            return;
+        }
         uint32_t base = Begin(4, 6);
         vertices.push_back(Make(x0, y0, u0, v0, c));
         vertices.push_back(Make(x1, y0, u1, v0, c));
@@ -79,6 +93,12 @@ class DrawList2D {
     /// A quad of four given corners (clockwise on screen: top-left, top-right, bottom-right,
     /// bottom-left), e.g. a rotated image.
     void AddQuad(const Vertex2D& a, const Vertex2D& b, const Vertex2D& c, const Vertex2D& d) {
+        if (!Shows(std::min({a.x, b.x, c.x, d.x}), std::min({a.y, b.y, c.y, d.y}),
+                   std::max({a.x, b.x, c.x, d.x}), std::max({a.y, b.y, c.y, d.y}),
+                   (a.a | b.a | c.a | d.a) != 0)) {
+            m_culled += 2;
+            return;
+        }
         uint32_t base = Begin(4, 6);
         vertices.push_back(a);
         vertices.push_back(b);
@@ -87,6 +107,11 @@ class DrawList2D {
         PushQuadIndices(base);
     }
     void AddTriangle(const Vertex2D& a, const Vertex2D& b, const Vertex2D& c) {
+        if (!Shows(std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}), std::max({a.x, b.x, c.x}),
+                   std::max({a.y, b.y, c.y}), (a.a | b.a | c.a) != 0)) {
+            m_culled += 1;
+            return;
+        }
         uint32_t base = Begin(3, 3);
         vertices.push_back(a);
         vertices.push_back(b);
@@ -102,6 +127,19 @@ class DrawList2D {
     }
 
   private:
+    /// Whether a triangle or quad with this bounding box (and some corner not fully transparent) can
+    /// show.
+    bool Shows(float x0, float y0, float x1, float y1, bool opaqueCorner) const {
+        if (!opaqueCorner) return false;
+        auto outside = [&](const RectInt& r) {
+            return !(
+                x1 > static_cast<float>(r.x) && x0 < static_cast<float>(r.x) + static_cast<float>(r.width) &&
+                y1 > static_cast<float>(r.y) && y0 < static_cast<float>(r.y) + static_cast<float>(r.height));
+        };
+        if (m_bounds.width > 0 && m_bounds.height > 0 && outside(m_bounds)) return false;
+        if (m_scissor && outside(m_scissorRect)) return false;
+        return true;
+    }
     /// Opens or extends the command for the current texture/scissor; returns the first new vertex index.
     uint32_t Begin(uint32_t nVertices, uint32_t nIndices) {
         (void)nVertices;
@@ -127,6 +165,8 @@ class DrawList2D {
     std::shared_ptr<Texture2D> m_texture;
     bool m_scissor = false;
     RectInt m_scissorRect;
+    RectInt m_bounds;
+    size_t m_culled = 0;
 };
 
 /// A screen-space source: appends its triangles to the frame's list.

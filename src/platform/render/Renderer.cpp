@@ -994,6 +994,7 @@ void Renderer::Render() {
     passDone(RenderStats::kPostPass);
 
     // ---- screen-space list ----
+    I.list2D.SetCullBounds({0, 0, W, H});
     Guarded("Renderer", "BuildDraw2D", [&] { BuildDraw2D(I.list2D); });
     const DrawList2D& L = I.list2D;
     if (!L.commands.empty() && !L.vertices.empty()) {
