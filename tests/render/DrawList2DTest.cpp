@@ -1,5 +1,5 @@
 // The screen-space list leaves out what cannot show: triangles outside the window or the scissor rect,
-// and fully transparent ones; what is left batches as if they had never been added.
+// and fully transparent ones; what is left batches by texture, plain colour joining any run.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -91,6 +91,43 @@ TEST(DrawList2DTest, ALeftOutDrawDoesNotSplitTheBatchAroundIt) {
     EXPECT_EQ(list.commands[0].texture, atlas);
     EXPECT_EQ(list.commands[0].indexCount, 12u);
     EXPECT_EQ(list.indices.back(), 7u) << "the second quad's indices follow the first's vertices";
+}
+
+TEST(DrawList2DTest, PlainColourJoinsTheOpenRunAndOnlyTwoTexturesInTurnSplit) {
+    auto font = std::make_shared<Texture2D>(4, 4), icon = std::make_shared<Texture2D>(4, 4);
+    DrawList2D list;
+    auto rect = [&](const std::shared_ptr<Texture2D>& t) {
+        list.SetTexture(t);
+        list.AddRect(10, 10, 20, 20, 0, 0, 1, 1, Color(1, 1, 1, 1));
+    };
+    // panel, label, panel, icon, panel, label; then a clipped panel
+    rect(nullptr);
+    rect(font);
+    rect(nullptr);
+    rect(icon);
+    rect(nullptr);
+    rect(font);
+    list.SetScissor({0, 0, 100, 100});
+    rect(nullptr);
+    struct Run {
+        std::shared_ptr<Texture2D> texture;
+        uint32_t quads;
+        bool scissor;
+    } want[] = {{font, 3, false}, {icon, 2, false}, {font, 1, false}, {nullptr, 1, true}};
+    ASSERT_EQ(list.commands.size(), std::size(want));
+    uint32_t first = 0;
+    for (size_t i = 0; i < std::size(want); ++i) {
+        EXPECT_EQ(list.commands[i].texture, want[i].texture) << "run " << i;
+        EXPECT_EQ(list.commands[i].firstIndex, first) << "run " << i;
+        EXPECT_EQ(list.commands[i].indexCount, want[i].quads * 6) << "run " << i;
+        EXPECT_EQ(list.commands[i].scissor, want[i].scissor) << "run " << i;
+        first += want[i].quads * 6;
+    }
+    // Plain-colour vertices say so; textured ones sample.
+    const int solid[] = {1, 0, 1, 0, 1, 0, 1};
+    for (size_t q = 0; q < std::size(solid); ++q)
+        for (size_t k = 0; k < 4; ++k)
+            EXPECT_EQ(list.vertices[q * 4 + k].solid, solid[q]) << "quad " << q;
 }
 
 } // namespace
