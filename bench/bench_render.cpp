@@ -7,7 +7,9 @@
 // The variants of one window size share one window and one loaded level and take turns: the path is
 // cut into `--rounds` stretches and every variant drives each stretch in turn, so a machine whose load
 // changes during the run disturbs every variant alike. A variant's figure is its frames over its time
-// on the whole path.
+// on the whole path. Before the figures of a window size, a line says what the HUD's draw list asks of
+// the driver at the level's start: its triangles and draws, the pixels they cover, and the triangles
+// left out as off screen or fully transparent (BENCH_RENDER_DUMP_HUD=1 lists every draw).
 //
 //   bench_render [frames] [options]     frames per figure (default 300)
 //     --scene NAME --level N            the level to draw (default BeginnerLevels, level 0)
