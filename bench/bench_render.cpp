@@ -441,12 +441,15 @@ void RunTable(const Options& opt) {
             const std::vector<Figure> figures = MeasureVariants(view, variants, opt.frames, opt.rounds);
             for (size_t i = 0; i < variants.size(); ++i) {
                 PrintFigure(driver, w, h, variants[i].name, figures[i], where);
-                if (driver == "xvfb" && w == 1280 && variants[i].hud && !variants[i].presentAtOnce &&
+                // The goals are for a window on an X display (our own Xvfb, or the one in DISPLAY, such
+                // as xvfb-run's).
+                if (driver != "offscreen" && w == 1280 && variants[i].hud && !variants[i].presentAtOnce &&
                     variants[i].graphics.antiAliasing == AntiAliasing::Fxaa) {
                     const double goal = variants[i].bloom ? kGoalBloomFps : kGoalFps;
                     char line[200];
-                    std::snprintf(line, sizeof line, "goal: xvfb 1280x720 %s >= %.0f fps: %.1f fps, %s",
-                                  variants[i].name, goal, figures[i].fps, Verdict(figures[i].fps >= goal));
+                    std::snprintf(line, sizeof line, "goal: %s 1280x720 %s >= %.0f fps: %.1f fps, %s",
+                                  driver.c_str(), variants[i].name, goal, figures[i].fps,
+                                  Verdict(figures[i].fps >= goal));
                     goals.push_back(line);
                 }
             }
