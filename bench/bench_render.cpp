@@ -7,7 +7,9 @@
 // The variants of one window size share one window and one loaded level and take turns: the path is
 // cut into `--rounds` stretches and every variant drives each stretch in turn, so a machine whose load
 // changes during the run disturbs every variant alike. A variant's figure is its frames over its time
-// on the whole path.
+// on the whole path. Before the figures of a window size, a line says what the HUD's draw list asks of
+// the driver at the level's start: its triangles and draws, the pixels they cover, and the triangles
+// left out as off screen or fully transparent (BENCH_RENDER_DUMP_HUD=1 lists every draw).
 //
 //   bench_render [frames] [options]     frames per figure (default 300)
 //     --scene NAME --level N            the level to draw (default BeginnerLevels, level 0)
@@ -416,12 +418,14 @@ void RunTable(const Options& opt) {
             }
             {
                 DrawList2D hud;
+                hud.SetCullBounds({0, 0, w, h}); // as the renderer does
                 BuildDraw2D(hud);
                 const ListCost c = MeasureList(hud, w, h);
                 std::printf("  %-9s %4dx%-4d HUD list at the start: %zu triangles in %zu draws covering %.2f "
-                            "screens of pixels; %zu triangles off screen, %zu fully transparent\n",
-                            driver.c_str(), w, h, c.triangles, c.commands, c.screens, c.offScreen,
-                            c.transparent);
+                            "screens of pixels (%zu triangles off screen or fully transparent left out); in "
+                            "the list %zu off screen, %zu fully transparent\n",
+                            driver.c_str(), w, h, c.triangles, c.commands, c.screens, hud.culled(),
+                            c.offScreen, c.transparent);
                 if (std::getenv("BENCH_RENDER_DUMP_HUD"))
                     for (const DrawCommand2D& cmd : hud.commands) {
                         DrawList2D one;
@@ -437,12 +441,15 @@ void RunTable(const Options& opt) {
             const std::vector<Figure> figures = MeasureVariants(view, variants, opt.frames, opt.rounds);
             for (size_t i = 0; i < variants.size(); ++i) {
                 PrintFigure(driver, w, h, variants[i].name, figures[i], where);
-                if (driver == "xvfb" && w == 1280 && variants[i].hud && !variants[i].presentAtOnce &&
+                // The goals are for a window on an X display (our own Xvfb, or the one in DISPLAY, such
+                // as xvfb-run's).
+                if (driver != "offscreen" && w == 1280 && variants[i].hud && !variants[i].presentAtOnce &&
                     variants[i].graphics.antiAliasing == AntiAliasing::Fxaa) {
                     const double goal = variants[i].bloom ? kGoalBloomFps : kGoalFps;
                     char line[200];
-                    std::snprintf(line, sizeof line, "goal: xvfb 1280x720 %s >= %.0f fps: %.1f fps, %s",
-                                  variants[i].name, goal, figures[i].fps, Verdict(figures[i].fps >= goal));
+                    std::snprintf(line, sizeof line, "goal: %s 1280x720 %s >= %.0f fps: %.1f fps, %s",
+                                  driver.c_str(), variants[i].name, goal, figures[i].fps,
+                                  Verdict(figures[i].fps >= goal));
                     goals.push_back(line);
                 }
             }

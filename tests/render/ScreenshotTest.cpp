@@ -202,7 +202,16 @@ TEST_F(ScreenshotTest, AntiAliasingModesSmoothEdgesWithoutMovingThem) {
 }
 
 TEST_F(ScreenshotTest, ScreenSpaceListIsDrawnOnTopWithItsColours) {
-    auto overlay = [](DrawList2D& l) {
+    auto red = std::make_shared<Texture2D>(2, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            red->SetPixel(x, y, Color(1, 0, 0, 1));
+    red->Apply();
+    auto overlay = [red](DrawList2D& l) {
+        // A textured quad, then plain ones in the same batch: they stay plain.
+        l.SetTexture(red);
+        l.AddRect(120, 10, 180, 60, 0, 0, 1, 1, Color(1, 1, 1, 1));
+        l.SetTexture(nullptr);
         l.AddRect(10, 10, 110, 60, 0, 0, 1, 1, Color(1, 1, 1, 1));     // white, top-left
         l.AddRect(200, 20, 260, 80, 0, 0, 1, 1, Color(0, 0, 0, 0.5f)); // half-transparent black
         l.SetScissor({400, 0, 20, 360});
@@ -210,6 +219,7 @@ TEST_F(ScreenshotTest, ScreenSpaceListIsDrawnOnTopWithItsColours) {
     };
     Shot s = RunScene(Path("ui.png"), 3, false, false, overlay);
     EXPECT_EQ(s.image->GetPixel(50, 30), Color(1, 1, 1, 1));
+    EXPECT_EQ(s.image->GetPixel(150, 30), Color(1, 0, 0, 1));
     Color sky = s.image->GetPixel(230, 2);
     Color half = s.image->GetPixel(230, 50);
     EXPECT_NEAR(half.b, sky.b * 0.5f, 0.03f);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <span>
 #include <vector>
@@ -362,6 +363,9 @@ Renderer::Renderer(Runtime& rt, Window& window) : m_rt(rt), m_window(window) {
     gl::EnableVertexAttribArray(2);
     gl::VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex2D),
                             reinterpret_cast<void*>(4 * sizeof(float)));
+    gl::EnableVertexAttribArray(3);
+    gl::VertexAttribPointer(3, 1, GL_UNSIGNED_BYTE, GL_FALSE, sizeof(Vertex2D), // 0 or 1, as a float
+                            reinterpret_cast<void*>(offsetof(Vertex2D, solid)));
     gl::BindVertexArray(0);
 
     I.context = ++g_contextCounter;
@@ -994,6 +998,7 @@ void Renderer::Render() {
     passDone(RenderStats::kPostPass);
 
     // ---- screen-space list ----
+    I.list2D.SetCullBounds({0, 0, W, H});
     Guarded("Renderer", "BuildDraw2D", [&] { BuildDraw2D(I.list2D); });
     const DrawList2D& L = I.list2D;
     if (!L.commands.empty() && !L.vertices.empty()) {

@@ -264,22 +264,27 @@ inline constexpr const char* k2DVertex = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aSolid;
 uniform mat4 uProj;
 out vec2 vUV;
 out vec4 vColor;
+flat out float vSolid;
 void main() {
     vUV = aUV;
     vColor = aColor;
+    vSolid = aSolid;
     gl_Position = uProj * vec4(aPos, 0.0, 1.0);
 }
 )";
 
+// A plain-colour vertex (vSolid 1) ignores the texture: a blend, not a branch.
 inline constexpr const char* k2DFragment = R"(
 in vec2 vUV;
 in vec4 vColor;
+flat in float vSolid;
 uniform sampler2D uTex;
 layout(location = 0) out vec4 fragColor;
-void main() { fragColor = texture(uTex, vUV) * vColor; }
+void main() { fragColor = mix(texture(uTex, vUV), vec4(1.0), vSolid) * vColor; }
 )";
 
 // ---- post effects: a full-screen triangle from gl_VertexID ----
