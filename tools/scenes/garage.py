@@ -549,9 +549,11 @@ def more_apps(g):
     """The more-apps list: first child's first child holds 0 title, 1 the list frame, 2 the list
     (entries are built under it), 3 the notice shown while the list is empty; the template entry."""
     w, h = 900, 560
-    template = obj("MoreAppButton", rt((0, 80), (170, 180)), [image(WHITE, "card.png"), comp("Button")], [
-        label("Name", "", (0, -70), (170, 36), 18, INK)], oid=g.more_app_button["id"], active=False)
-    frame = obj("Frame", rt((0, -20), (820, 400)), [image([0, 0, 0, 0.25], "panel.png", False)], active=False)
+    # The entry: the game's square icon with its name below it, light on the dark frame (a name on
+    # the icon itself is lost on a dark icon and runs past its edges).
+    template = obj("MoreAppButton", rt((0, 80), (150, 150)), [image(WHITE, "card.png"), comp("Button")], [
+        label("Name", "", (0, -96), (186, 30), 17, WHITE)], oid=g.more_app_button["id"], active=False)
+    frame = obj("Frame", rt((0, 5), (820, 350)), [image([0, 0, 0, 0.25], "panel.png", False)], active=False)
     listing = obj("List", rt((0, 30), (820, 400)), None, [], active=False)
     empty = label("Empty", "More games are on their way.", (0, -20), (700, 80), 28, MUTED, bold=False)
     body = obj("Body", rt(stretch=True), None, [title_bar("MORE GAMES", w, h, BLUE), frame, listing, empty])

@@ -123,15 +123,17 @@ def wallet(g):
 
     # the native ad the ad-network manager puts here (right under the balance)
     ad = {n: comp("RawImage", color=[1, 1, 1, 1], raycastTarget=True) for n in ("adIcon", "adChoices")}
-    for n, size, color in (("adHeadline", 24, gs.WHITE), ("adAdvertiser", 18, gs.MUTED), ("adCallToAction", 22, gs.INK)):
+    for n, size, color in (("adHeadline", 20, gs.WHITE), ("adAdvertiser", 18, gs.MUTED), ("adCallToAction", 22, gs.INK)):
         ad[n] = _text_comp("", size, color, "MiddleLeft" if n != "adCallToAction" else "MiddleCenter",
                            bold=n != "adAdvertiser")
+    # a network's headline runs to two lines inside the panel rather than past its edge
+    ad["adHeadline"]["horizontalOverflow"] = "Wrap"
     native = obj("NativeAd", rt((-430, -210), (360, 200)), [gs.image([0.2, 0.22, 0.3, 1], "panel.png")], [
         gs.label("AdTag", "AD", (-150, 86), (44, 28), 16, gs.GOLD),
         obj("Icon", rt((-120, 20), (96, 96)), [ad["adIcon"]]),
         obj("Choices", rt((160, 92), (24, 24)), [ad["adChoices"]]),
-        obj("Headline", rt((60, 46), (220, 40)), [ad["adHeadline"]]),
-        obj("Advertiser", rt((60, 6), (220, 30)), [ad["adAdvertiser"]]),
+        obj("Headline", rt((60, 44), (220, 52)), [ad["adHeadline"]]),
+        obj("Advertiser", rt((60, 0), (220, 28)), [ad["adAdvertiser"]]),
         obj("CallToAction", rt((0, -70), (300, 56)), [gs.image(gs.GOLD, "pill.png"), comp("Button")],
             [obj("Text", rt(stretch=True), [ad["adCallToAction"]])])],
         oid=g.native_panel["id"], active=False)

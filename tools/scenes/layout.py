@@ -179,8 +179,9 @@ def level_scene(scene_name, levels, look, allowances, vehicle_loader, checkpoint
     canvas = obj("Canvas", {"type": "RectTransform"},
                  [comp("Canvas", referenceResolution=[1280, 720], matchWidthOrHeight=1)], canvas_children)
 
-    # ---- feedback on a canvas of its own (above the HUD, under nothing that takes the pointer): the
-    # speed, the fall / crash message with a flash, the boost streaks ---------------------------
+    # ---- feedback on a canvas of its own (under the HUD canvas, so a dialog's backdrop dims the speed
+    # readout with the rest of the game; it takes no pointer): the speed, the fall / crash message with
+    # a flash, the boost streaks -----------------------------------------------------------------
     speed_txt = obj("SpeedTXT", rt((-12, 0), (100, 46), (1, 0.5), (1, 0.5)), [text("0", 34, "MiddleRight")])
     speed_panel = obj("SpeedPanel", rt((-16, -96), (150, 46), (1, 1), (1, 1)), [image([0, 0, 0, 0.5], raycast=False)], [
         speed_txt, obj("Unit", rt((10, 0), (44, 46), (0, 0.5), (0, 0.5)), [text("MPH", 16, "MiddleLeft",
@@ -196,7 +197,7 @@ def level_scene(scene_name, levels, look, allowances, vehicle_loader, checkpoint
     camera_follow = comp("SmoothFollow", distance=9, height=3.6, heightDamping=2.5, rotationDamping=3,
                          offset=[0, 1.0, 0], minFov=60, maxFov=74)
     feedback = obj("FeedbackCanvas", {"type": "RectTransform"}, [
-        comp("Canvas", referenceResolution=[1280, 720], matchWidthOrHeight=1, sortingOrder=1),
+        comp("Canvas", referenceResolution=[1280, 720], matchWidthOrHeight=1, sortingOrder=-1),
         comp("RunFeedback", speedText=ref(speed_txt["components"][0]["id"]), message=ref(message),
              messageText=ref(message_txt["components"][0]["id"]), flash=ref(flash["components"][0]["id"]),
              streaks=ref(streaks), chaseCamera=ref(camera_follow["id"]))],

@@ -30,7 +30,9 @@ BRAKE_PRICE = [400 * (i + 1) for i in range(10)]
 def _tile(ui, g, name, caption, color, price, calls, pos, shop_refs, kind, picture=None):
     """One item: the tile (a button), its picture (a colour swatch, or the part's own picture with
     its name under it), the price with a coin, the lock over it."""
-    lock = ui.icon("Lock", "lock.png", (36, 36), 34)
+    # the padlock on a dark plate, so it reads on the white and light swatches too
+    lock = obj("Lock", rt((40, 38), (38, 38)), [ui.image([0.06, 0.07, 0.1, 0.85], "square.png", False)],
+               [ui.icon("Icon", "lock.png", (0, 0), 26)])
     price_label = ui.label("Price", str(price), (6, -46), (110, 28), 20, ui.GOLD)
     coin = ui.icon("Coin", "coin.png", (-46, -46), 22, ui.GOLD)
     if picture:
@@ -75,7 +77,7 @@ def customise_panels(ui, g, tabs):
             tiles.append(_tile(ui, g, "Item%d" % n, caption, color, price, [click, ui.call(shop, op, n)],
                                (-150 + col * 150, 95 - row * 140), refs, kind, picture))
         subs.append(obj(tab.title(), rt((-30, -20), (480, 520), (1, 0.5), (1, 0.5)), [ui.image(ui.PANEL, "panel.png")], [
-            ui.label("Title", tab, (0, 225), (420, 50), 30)] + [obj("Items", rt((0, -10), (460, 440)), None, tiles)],
+            ui.label("Title", tab, (0, 225), (420, 50), 30)] + [obj("Items", rt((0, 18), (460, 440)), None, tiles)],
             active=(i == 0)))
     component = comp("T_Shop", shopWindow=ref(g.coin_dialog),
                      ringPrice=RING_PRICE, mirrorPrice=MIRROR_PRICE, spoilerPrice=SPOILER_PRICE,
