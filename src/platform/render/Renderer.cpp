@@ -157,8 +157,12 @@ struct Renderer::Impl {
     std::vector<uint8_t> readback;
     std::vector<std::string> badMeshesLogged;
 
-    void UploadTexture(Texture2D& t) {
-        if (t.gpuContext() == context && t.gpuId() != 0 && t.uploadedVersion() == t.version()) return;
+    /// `shrink` > 1: a picture from a file goes up at 1/shrink of its size (Texture2D::DecodeRows).
+    void UploadTexture(Texture2D& t, int shrink = 1) {
+        shrink = t.pixelsPending() ? Texture2D::ValidShrink(shrink) : 1;
+        if (t.gpuContext() == context && t.gpuId() != 0 && t.uploadedVersion() == t.version() &&
+            t.gpuShrink() == shrink)
+            return;
         GLuint id = t.gpuContext() == context ? t.gpuId() : 0;
         if (!id) gl::GenTextures(1, &id);
         gl::BindTexture(GL_TEXTURE_2D, id);
@@ -168,11 +172,11 @@ struct Renderer::Impl {
         if (t.pixelsPending() && area > 0) {
             // A picture from a file goes from its decoder to the GPU a band of rows at a time: no
             // whole copy of it is made in memory.
-            gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                           nullptr);
-            streamed = t.DecodeRows([&](int firstRow, int rows, const uint8_t* rgba) {
-                gl::TexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow, t.width(), rows, GL_RGBA, GL_UNSIGNED_BYTE,
-                                  rgba);
+            const int w = Texture2D::ShrunkSize(t.width(), shrink),
+                      h = Texture2D::ShrunkSize(t.height(), shrink);
+            gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            streamed = t.DecodeRows(shrink, [&](int firstRow, int rows, const uint8_t* rgba) {
+                gl::TexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow, w, rows, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
             });
             if (!streamed) Log::Error("Renderer: picture '" + t.name + "' can't be decoded: " + t.error());
         }
@@ -208,12 +212,22 @@ struct Renderer::Impl {
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-        t.SetGpu(id, t.version(), context);
+        t.SetGpu(id, t.version(), context, streamed ? shrink : 1);
     }
-    GLuint TextureId(Texture2D* t) {
+    GLuint TextureId(Texture2D* t, int shrink = 1) {
         if (!t) return whiteTex;
-        UploadTexture(*t);
+        UploadTexture(*t, shrink);
         return t->gpuId();
+    }
+    /// How far a picture from a file may be shrunk for the screen-space command `cmd` (see
+    /// PictureShrink); 1 for anything else, and once a picture had to be drawn at full size.
+    int ShrinkFor(const DrawList2D& L, const DrawCommand2D& cmd) const {
+        Texture2D* t = cmd.texture.get();
+        if (!t || !t->pixelsPending()) return 1;
+        const bool uploaded = t->gpuContext() == context && t->gpuId() != 0;
+        if (uploaded && t->gpuShrink() == 1) return 1;
+        const int s = PictureShrink(L, cmd, t->width(), t->height());
+        return uploaded ? std::min(s, t->gpuShrink()) : s;
     }
 
     /// Builds or refreshes a mesh's buffers; false when the mesh is not drawable.
@@ -1048,7 +1062,7 @@ void Renderer::Render() {
             } else {
                 gl::Disable(GL_SCISSOR_TEST);
             }
-            gl::BindTexture(GL_TEXTURE_2D, I.TextureId(cmd.texture.get()));
+            gl::BindTexture(GL_TEXTURE_2D, I.TextureId(cmd.texture.get(), I.ShrinkFor(L, cmd)));
             gl::DrawElements(
                 GL_TRIANGLES, static_cast<GLsizei>(cmd.indexCount), GL_UNSIGNED_INT,
                 reinterpret_cast<void*>(static_cast<uintptr_t>(cmd.firstIndex) * sizeof(uint32_t)));
