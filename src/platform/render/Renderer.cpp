@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include <sys/resource.h>
@@ -135,6 +136,7 @@ struct Renderer::Impl {
     MeshPrograms meshes;
     MeshFrameValues frameValues;
     glr::Program ui, sky, shadow;
+    bool skyTried = false, shadowTried = false;
     GLint uiProj = -1, uiTex = -1;
     GLint uShadowViewProj = -1;
     GLuint whiteTex = 0;
@@ -156,6 +158,22 @@ struct Renderer::Impl {
     DrawList2D list2D;
     std::vector<uint8_t> readback;
     std::vector<std::string> badMeshesLogged;
+
+    // The sky and the shadow pass are linked when a camera first needs them: a window that shows
+    // only screen-space pictures (the splash) never holds them.
+    const glr::Program& Sky() {
+        if (!std::exchange(skyTried, true))
+            sky = glr::Link(shaders::kSkyVertex, std::string(shaders::kSkyFunctions) + shaders::kSkyFragment,
+                            "sky");
+        return sky;
+    }
+    const glr::Program& Shadow() {
+        if (!std::exchange(shadowTried, true)) {
+            shadow = glr::Link(shaders::kShadowVertex, shaders::kShadowFragment, "shadow depth");
+            uShadowViewProj = shadow.Loc("uViewProj");
+        }
+        return shadow;
+    }
 
     /// `shrink` > 1: a picture from a file goes up at 1/shrink of its size (Texture2D::DecodeRows).
     void UploadTexture(Texture2D& t, int shrink = 1) {
@@ -330,13 +348,11 @@ Renderer::Renderer(Runtime& rt, Window& window) : m_rt(rt), m_window(window) {
         return;
     }
     auto impl = std::make_unique<Impl>();
-    const std::string skyFns = shaders::kSkyFunctions;
-    const bool meshOk = impl->meshes.Init();
+    // Only the screen-space program is linked now; the mesh programs, the sky, the shadow pass and
+    // the post effects are linked on first use (a failure then is logged and that pass skipped).
     impl->ui = glr::Link(shaders::k2DVertex, shaders::k2DFragment, "2D");
-    impl->sky = glr::Link(shaders::kSkyVertex, skyFns + shaders::kSkyFragment, "sky");
-    impl->shadow = glr::Link(shaders::kShadowVertex, shaders::kShadowFragment, "shadow depth");
     const bool postOk = impl->post.Init();
-    if (!meshOk || !impl->ui.id || !impl->sky.id || !impl->shadow.id || !postOk) {
+    if (!impl->ui.id || !postOk) {
         Log::Error("Renderer: shaders failed; nothing will be drawn");
         impl->post.Release();
         impl->meshes.Release();
@@ -348,7 +364,6 @@ Renderer::Renderer(Runtime& rt, Window& window) : m_rt(rt), m_window(window) {
     for (const char* software : {"llvmpipe", "softpipe", "swrast", "SWR"})
         if (m_deviceName.find(software) != std::string::npos) m_softwareDriver = true;
     auto& I = *impl;
-    I.uShadowViewProj = I.shadow.Loc("uViewProj");
     I.uiProj = I.ui.Loc("uProj");
     I.uiTex = I.ui.Loc("uTex");
 
@@ -900,9 +915,9 @@ void Renderer::Render() {
             gl::CullFace(GL_BACK);
             gl::Enable(GL_POLYGON_OFFSET_FILL);
             gl::PolygonOffset(1.5f, 2.0f);
-            gl::UseProgram(I.shadow.id);
+            gl::UseProgram(I.Shadow().id);
             gl::UniformMatrix4fv(I.uShadowViewProj, 1, GL_FALSE, lightViewProj.m);
-            drawItems(I.casters, true, false);
+            if (I.shadow.id) drawItems(I.casters, true, false);
             gl::Disable(GL_POLYGON_OFFSET_FILL);
             gl::BindVertexArray(0);
         }
@@ -933,7 +948,7 @@ void Renderer::Render() {
         passDone(RenderStats::kOpaquePass);
 
         // The sky where nothing was drawn (a camera clearing to a solid colour keeps it).
-        if (cam->clearFlags == CameraClearFlags::Skybox) {
+        if (cam->clearFlags == CameraClearFlags::Skybox && I.Sky().id) {
             if (!I.clouds) I.clouds = MakeCloudTexture();
             gl::DepthMask(GL_FALSE);
             gl::Disable(GL_CULL_FACE);
