@@ -745,9 +745,11 @@ bool PreferenceStore::EmptyWal(sqlite3* db, sqlite3* pin, int frames) {
         if (ok) m_headerZeroed.store(true);
         return ok;
     };
+    // The header can't change while the pin is held (only reuse rewrites it): read it before the
+    // main thread is held off, so that hold is as short as can be.
+    const bool read = wal && wal->pMethods->xRead(wal, m_walHeader, sizeof m_walHeader, 0) == SQLITE_OK;
     EnterReset();
-    if (m_walFrames.load() != frames || !wal ||
-        wal->pMethods->xRead(wal, m_walHeader, sizeof m_walHeader, 0) != SQLITE_OK) {
+    if (m_walFrames.load() != frames || !read) {
         // The main thread wrote since: the WAL is not wholly checkpointed and can't be reused yet.
         const bool whole = m_walFrames.load() == frames;
         sqlite3_exec(pin, "COMMIT", nullptr, nullptr, nullptr);
