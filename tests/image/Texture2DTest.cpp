@@ -7,6 +7,7 @@
 #include "platform/core/Assets.h"
 #include "platform/image/ImageCodec.h"
 #include "platform/image/Texture2D.h"
+#include "platform/render/DrawList2D.h"
 
 using eng::Texture2D;
 
@@ -282,4 +283,86 @@ TEST(Texture2DTest, APictureLoadedLaterRefusesABadHeaderAtOnceAndDamagedDataAtFi
     // Read in memory it is blank, the size kept.
     EXPECT_EQ(t.pixels().size(), 20u * 64u * 4u);
     EXPECT_EQ(t.GetPixel(1, 1), eng::Color::clear());
+}
+
+namespace {
+/// A picture of `w` × `h` pixels given row by row as RGBA, loaded to be decoded later.
+std::unique_ptr<Texture2D> Later(int w, int h, const std::vector<uint8_t>& rgba) {
+    auto t = std::make_unique<Texture2D>();
+    EXPECT_TRUE(t->LoadImageLater(eng::image::EncodePng(w, h, rgba))) << t->error();
+    return t;
+}
+std::vector<uint8_t> Shrunk(const Texture2D& t, int shrink, int& rowsSeen) {
+    const int w = Texture2D::ShrunkSize(t.width(), shrink);
+    std::vector<uint8_t> out(static_cast<size_t>(w) * Texture2D::ShrunkSize(t.height(), shrink) * 4);
+    rowsSeen = 0;
+    EXPECT_TRUE(t.DecodeRows(shrink, [&](int first, int rows, const uint8_t* rgba) {
+        EXPECT_EQ(first, rowsSeen);
+        rowsSeen += rows;
+        std::copy(rgba, rgba + static_cast<size_t>(rows) * w * 4,
+                  out.begin() + static_cast<long>(first) * w * 4);
+    }));
+    return out;
+}
+} // namespace
+
+TEST(Texture2DTest, APictureShrunkOnDecodeAveragesEachBlockByAlpha) {
+    // 3 × 3: the top-left 2 × 2 block is opaque red, opaque blue and two clear green pixels; the
+    // right column and the bottom row are partial blocks.
+    const std::vector<uint8_t> rgba = {
+        255, 0,   0, 255, /**/ 0, 0,   255, 255, /**/ 10, 20, 30, 255, //
+        0,   255, 0, 0,   /**/ 0, 255, 0,   0,   /**/ 30, 40, 50, 255, //
+        200, 100, 0, 255, /**/ 0, 100, 200, 51,  /**/ 9,  9,  9,  0,   //
+    };
+    auto t = Later(3, 3, rgba);
+    int rows = 0;
+    const std::vector<uint8_t> half = Shrunk(*t, 2, rows);
+    EXPECT_EQ(rows, 2);
+    const std::vector<uint8_t> expected = {
+        128, 0,   128, 128, /**/ 20, 30, 40, 255, // no green from the clear pixels; the column averaged
+        167, 100, 33,  153, /**/ 0,  0,  0,  0,   // alpha-weighted colour; a clear pixel stays clear
+    };
+    EXPECT_EQ(half, expected);
+    EXPECT_TRUE(t->pixelsPending()) << "shrinking keeps no copy";
+
+    // 1 is the plain decode; 3 is taken as 2, 16 as 8 (a 3 × 3 picture then is one pixel).
+    EXPECT_EQ(Shrunk(*t, 1, rows), rgba);
+    EXPECT_EQ(Shrunk(*t, 3, rows), expected);
+    EXPECT_EQ(Shrunk(*t, 16, rows).size(), 4u);
+    EXPECT_EQ(Texture2D::ShrunkSize(2048, 2), 1024);
+    EXPECT_EQ(Texture2D::ShrunkSize(1081, 4), 271);
+}
+
+TEST(Texture2DTest, APictureIsShrunkOnlyAsFarAsItIsDrawnSmall) {
+    struct Case {
+        const char* name;
+        float x0, y0, x1, y1; // on screen, pixels
+        float u0, v0, u1, v1;
+        int expected;
+    } cases[] = {
+        {"fit in a 1280x720 window", 160, 0, 1120, 720, 0, 0, 1, 1, 2},
+        {"at its size", 0, 0, 2048, 1536, 0, 0, 1, 1, 1},
+        {"just over half", 0, 0, 1025, 700, 0, 0, 1, 1, 1},
+        {"an icon", 0, 0, 64, 48, 0, 0, 1, 1, 8},
+        {"a quarter of it drawn 512 wide", 0, 0, 512, 384, 0, 0, 0.25f, 0.25f, 1},
+        {"mirrored", 960, 720, 0, 0, 0, 0, 1, 1, 2},
+    };
+    for (const Case& c : cases) {
+        eng::DrawList2D list;
+        list.AddRect(c.x0, c.y0, c.x1, c.y1, c.u0, c.v0, c.u1, c.v1, eng::Color::white());
+        ASSERT_EQ(list.commands.size(), 1u);
+        EXPECT_EQ(eng::PictureShrink(list, list.commands[0], 2048, 1536), c.expected) << c.name;
+    }
+    // Turned a quarter: the picture's width lies along the screen's height.
+    eng::DrawList2D turned;
+    auto v = [](float x, float y, float u, float vv) {
+        return eng::DrawList2D::Make(x, y, u, vv, eng::Color::white());
+    };
+    turned.AddQuad(v(0, 0, 0, 1), v(700, 0, 0, 0), v(700, 1100, 1, 0), v(0, 1100, 1, 1));
+    EXPECT_EQ(eng::PictureShrink(turned, turned.commands[0], 2048, 1536), 1); // 1100 px > 1024
+    // A command with two quads needs what the larger one needs.
+    eng::DrawList2D two;
+    two.AddRect(0, 0, 100, 75, 0, 0, 1, 1, eng::Color::white());
+    two.AddRect(0, 0, 1000, 750, 0, 0, 1, 1, eng::Color::white());
+    EXPECT_EQ(eng::PictureShrink(two, two.commands[0], 2048, 1536), 2);
 }

@@ -7,9 +7,11 @@
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <sys/fsuid.h>
@@ -432,6 +434,58 @@ TEST_F(StoreTest, TheMainThreadNeverSyncsAndTheWalIsEmptiedInTheBackground) {
     PreferenceStore store(m_path);
     EXPECT_EQ(store.GetInt("key19"), 19);
     EXPECT_GT(store.GetInt("TotalCoins"), 0);
+}
+
+TEST_F(StoreTest, AWriteDuringTheSyncOfTheEmptiedWalSurvivesAKill) {
+    // The checkpoint thread zeroes the WAL's header and syncs it while the main thread writes on.
+    // A write acknowledged during that sync must survive a kill at that moment: the files are
+    // copied then, as a killed process would leave them, and opened again.
+    testing_store::ShimVfs vfs;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool syncing = false, release = false;
+    auto headerIsZero = [&] {
+        const std::string wal = ReadFile(m_path + "-wal");
+        return wal.size() >= 32 && wal.substr(0, 32) == std::string(32, '\0');
+    };
+    vfs.beforeSyncElsewhere = [&](const std::string& name) {
+        std::unique_lock lock(mutex);
+        if (release || name != m_path + "-wal" || !headerIsZero()) return;
+        syncing = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return release; });
+    };
+    auto letGo = [&] {
+        std::lock_guard lock(mutex);
+        release = true;
+        changed.notify_all();
+    };
+    PreferenceStore::Options options;
+    options.checkpointPages = 4;
+    options.checkpointIntervalSeconds = 0.005;
+    const fs::path killed = m_dir / "killed";
+    fs::create_directories(killed);
+    {
+        PreferenceStore store(m_path, options);
+        for (int i = 0; i < 20; ++i)
+            store.SetInt("key" + std::to_string(i), i);
+        {
+            std::unique_lock lock(mutex);
+            changed.wait_for(lock, std::chrono::seconds(20), [&] { return syncing; });
+        }
+        if (!syncing) letGo();
+        ASSERT_TRUE(syncing) << "the WAL was never emptied";
+        EXPECT_TRUE(store.SetInt("during", 7));
+        store.Atomic([&] { store.SetInt("group", 8); });
+        EXPECT_FALSE(headerIsZero()); // the write put the header back
+        for (const char* suffix : {"", "-wal"})
+            fs::copy_file(m_path + suffix, (killed / "prefs.db").string() + suffix);
+        letGo();
+    }
+    PreferenceStore again((killed / "prefs.db").string());
+    EXPECT_EQ(again.GetInt("during"), 7);
+    EXPECT_EQ(again.GetInt("group"), 8);
+    EXPECT_EQ(again.GetInt("key19"), 19);
 }
 
 struct Damage {

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <thread>
 
 namespace testing_store {
@@ -33,16 +35,21 @@ class ShimVfs {
     std::atomic<bool> full{false};
     /// Syncs made on the thread that created the shim, and on any other thread.
     std::atomic<int> syncsHere{0}, syncsElsewhere{0};
+    /// Called with the file's path before each sync made on another thread (set it before any
+    /// store opens; it may block that thread).
+    std::function<void(const std::string&)> beforeSyncElsewhere;
 
   private:
     struct File {
         sqlite3_file base;
+        const char* name;   // SQLite keeps it for the life of the file
         sqlite3_file* real; // right after this struct, in the same allocation
     };
     static sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
 
     static int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
         auto* file = reinterpret_cast<File*>(f);
+        file->name = name ? name : "";
         file->real = reinterpret_cast<sqlite3_file*>(file + 1);
         std::memset(file->real, 0, static_cast<size_t>(s_self->m_real->szOsFile));
         int rc = s_self->m_real->xOpen(s_self->m_real, name, file->real, flags, outFlags);
@@ -62,7 +69,10 @@ class ShimVfs {
         return Real(f)->pMethods->xTruncate(Real(f), size);
     }
     static int Sync(sqlite3_file* f, int flags) {
-        (std::this_thread::get_id() == s_self->m_thread ? s_self->syncsHere : s_self->syncsElsewhere)++;
+        const bool here = std::this_thread::get_id() == s_self->m_thread;
+        (here ? s_self->syncsHere : s_self->syncsElsewhere)++;
+        if (!here && s_self->beforeSyncElsewhere)
+            s_self->beforeSyncElsewhere(reinterpret_cast<File*>(f)->name);
         return Real(f)->pMethods->xSync(Real(f), flags);
     }
     static int FileSize(sqlite3_file* f, sqlite3_int64* size) {

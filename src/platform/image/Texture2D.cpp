@@ -130,6 +130,60 @@ bool Texture2D::DecodeRows(const std::function<void(int, int, const uint8_t*)>& 
     return false;
 }
 
+bool Texture2D::DecodeRows(int shrink, const std::function<void(int, int, const uint8_t*)>& band) const {
+    shrink = ValidShrink(shrink);
+    if (shrink == 1) return DecodeRows(band);
+    const int w = m_width, outW = ShrunkSize(m_width, shrink), outH = ShrunkSize(m_height, shrink);
+    if (w <= 0 || outH <= 0) return false;
+    // Per output pixel of the block row being gathered: sums of alpha, of each colour times alpha, and
+    // the pixel count (a block at the right or bottom edge may be partial).
+    struct Sum {
+        uint32_t a = 0, r = 0, g = 0, b = 0, n = 0;
+    };
+    std::vector<Sum> sums(static_cast<size_t>(outW));
+    constexpr int kBandRows = 32;
+    std::vector<uint8_t> out(static_cast<size_t>(outW) * 4 * kBandRows);
+    int outRow = 0, bandFirst = 0, bandRows = 0;
+    auto flushRow = [&] {
+        uint8_t* o = out.data() + static_cast<size_t>(bandRows) * outW * 4;
+        for (int x = 0; x < outW; ++x, o += 4) {
+            Sum& s = sums[static_cast<size_t>(x)];
+            const uint32_t n = std::max<uint32_t>(s.n, 1);
+            o[0] = static_cast<uint8_t>(s.a ? (s.r + s.a / 2) / s.a : 0);
+            o[1] = static_cast<uint8_t>(s.a ? (s.g + s.a / 2) / s.a : 0);
+            o[2] = static_cast<uint8_t>(s.a ? (s.b + s.a / 2) / s.a : 0);
+            o[3] = static_cast<uint8_t>((s.a + n / 2) / n);
+            s = {};
+        }
+        ++outRow;
+        if (++bandRows == kBandRows || outRow == outH) {
+            band(bandFirst, bandRows, out.data());
+            bandFirst = outRow;
+            bandRows = 0;
+        }
+    };
+    int rowsIn = 0;
+    const bool ok = DecodeRows([&](int, int rows, const uint8_t* rgba) {
+        for (int r = 0; r < rows; ++r, rgba += static_cast<size_t>(w) * 4) {
+            const uint8_t* p = rgba;
+            for (int o = 0, x = 0; o < outW; ++o) {
+                Sum& s = sums[static_cast<size_t>(o)];
+                const int end = std::min(x + shrink, w);
+                s.n += static_cast<uint32_t>(end - x);
+                for (; x < end; ++x, p += 4) {
+                    const uint32_t a = p[3];
+                    s.a += a;
+                    s.r += p[0] * a;
+                    s.g += p[1] * a;
+                    s.b += p[2] * a;
+                }
+            }
+            if (++rowsIn % shrink == 0 || rowsIn == m_height) flushRow();
+        }
+    });
+    return ok && outRow == outH;
+}
+
 std::vector<uint8_t> Texture2D::EncodeToPNG() const {
     DecodePending();
     return m_channels == 4 ? image::EncodePng(m_width, m_height, m_pixels)

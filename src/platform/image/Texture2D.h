@@ -90,6 +90,16 @@ class Texture2D {
     /// Decodes a pending picture band by band, RGBA8, top row first, without keeping its pixels (it
     /// stays pending). False when nothing is pending or the data is damaged (error() says why).
     bool DecodeRows(const std::function<void(int firstRow, int rows, const uint8_t* rgba)>& band) const;
+    /// The same at 1/`shrink` of the size (1, 2, 4 or 8; other values are taken as the next of
+    /// those below): each `shrink` × `shrink` block becomes one pixel, its colour weighted by alpha,
+    /// so a picture drawn small keeps a small GPU copy. The result is ShrunkSize() pixels a side.
+    bool DecodeRows(int shrink,
+                    const std::function<void(int firstRow, int rows, const uint8_t* rgba)>& band) const;
+    /// A side of `size` pixels at 1/`shrink` (the last block may be partial: rounded up).
+    static int ShrunkSize(int size, int shrink) {
+        return (size + ValidShrink(shrink) - 1) / ValidShrink(shrink);
+    }
+    static int ValidShrink(int shrink) { return shrink >= 8 ? 8 : shrink >= 4 ? 4 : shrink >= 2 ? 2 : 1; }
 
     /// PNG bytes of the picture (empty when there is no picture).
     std::vector<uint8_t> EncodeToPNG() const;
@@ -110,11 +120,14 @@ class Texture2D {
     uint64_t version() const { return m_version; }
     uint64_t uploadedVersion() const { return m_uploadedVersion; }
     /// Called by the renderer after it uploads the pixels to GPU texture `id` of context `context`.
-    void SetGpu(unsigned id, uint64_t uploadedVersion, uint32_t context) {
+    void SetGpu(unsigned id, uint64_t uploadedVersion, uint32_t context, int shrink = 1) {
         m_gpuId = id;
         m_uploadedVersion = uploadedVersion;
         m_gpuContext = context;
+        m_gpuShrink = shrink;
     }
+    /// The GPU copy is the picture at 1/gpuShrink() of its size (see DecodeRows).
+    int gpuShrink() const { return m_gpuShrink; }
     /// The renderer context alive now (0: none) and its hook that frees a GPU texture.
     static inline uint32_t s_liveContext = 0;
     static inline void (*s_releaseGpu)(unsigned id) = nullptr;
@@ -135,6 +148,7 @@ class Texture2D {
     uint32_t m_gpuContext = 0;
     uint64_t m_version = 1;
     uint64_t m_uploadedVersion = 0;
+    int m_gpuShrink = 1;
 };
 using Texture2DPtr = std::shared_ptr<Texture2D>;
 

@@ -189,4 +189,10 @@ void RemoveDraw2DSource(int id);
 /// Clears `out` and lets every registered source fill it, in order.
 void BuildDraw2D(DrawList2D& out);
 
+/// The largest shrink (1, 2, 4 or 8) at which a `width` × `height` picture still has at least one
+/// texel per screen pixel in every triangle of `cmd`: a picture drawn at half its size or less needs
+/// only a quarter of the GPU memory, with no visible loss.
+/// The command's indices must be valid.
+int PictureShrink(const DrawList2D& L, const DrawCommand2D& cmd, int width, int height);
+
 } // namespace eng

@@ -12,11 +12,6 @@
 namespace eng {
 
 bool PostEffects::Init() {
-    using namespace shaders;
-    m_bright = glr::Link(kFullscreenVertex, kBrightFragment, "bright pass");
-    m_blur = glr::Link(kFullscreenVertex, kBlurFragment, "blur");
-    m_shaftMask = glr::Link(kFullscreenVertex, kShaftMaskFragment, "sun shaft mask");
-    m_shaftBlur = glr::Link(kFullscreenVertex, kShaftBlurFragment, "sun shaft blur");
     gl::GenVertexArrays(1, &m_vao);
     gl::GenTextures(1, &m_black);
     gl::BindTexture(GL_TEXTURE_2D, m_black);
@@ -24,7 +19,17 @@ bool PostEffects::Init() {
     gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, black);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    return m_bright.id && m_blur.id && m_shaftMask.id && m_shaftBlur.id && Composite(1).id;
+    return true;
+}
+
+void PostEffects::LinkPasses() {
+    // Linked when the effects are first drawn: a window that shows no camera never holds them.
+    if (std::exchange(m_passesTried, true)) return;
+    using namespace shaders;
+    m_bright = glr::Link(kFullscreenVertex, kBrightFragment, "bright pass");
+    m_blur = glr::Link(kFullscreenVertex, kBlurFragment, "blur");
+    m_shaftMask = glr::Link(kFullscreenVertex, kShaftMaskFragment, "sun shaft mask");
+    m_shaftBlur = glr::Link(kFullscreenVertex, kShaftBlurFragment, "sun shaft blur");
 }
 
 const glr::Program& PostEffects::Composite(int which) {
@@ -44,6 +49,7 @@ const glr::Program& PostEffects::Composite(int which) {
 void PostEffects::Release() {
     for (glr::Program* p : {&m_bright, &m_blur, &m_shaftMask, &m_shaftBlur})
         glr::Delete(*p);
+    m_passesTried = false;
     for (int i = 0; i < 8; ++i) {
         glr::Delete(m_composite[i]);
         m_compositeTried[i] = false;
@@ -57,6 +63,7 @@ void PostEffects::Release() {
 
 void PostEffects::Apply(const PostInput& in, RenderStats& stats) {
     const int W = std::max(in.width, 1), H = std::max(in.height, 1);
+    LinkPasses();
     gl::Disable(GL_DEPTH_TEST);
     gl::Disable(GL_CULL_FACE);
     gl::Disable(GL_BLEND);
@@ -76,8 +83,8 @@ void PostEffects::Apply(const PostInput& in, RenderStats& stats) {
         gl::ActiveTexture(GL_TEXTURE0 + unit);
         gl::BindTexture(GL_TEXTURE_2D, tex);
     };
-    const Bloom* bloom = in.bloom;
-    const SunShafts* shafts = in.shafts;
+    const Bloom* bloom = m_bright.id && m_blur.id ? in.bloom : nullptr;
+    const SunShafts* shafts = m_shaftMask.id && m_shaftBlur.id ? in.shafts : nullptr;
     if (bloom) {
         glr::Resize(m_bloomA, qw, qh, false);
         glr::Resize(m_bloomB, qw, qh, false);
@@ -130,7 +137,7 @@ void PostEffects::Apply(const PostInput& in, RenderStats& stats) {
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
     gl::Viewport(0, 0, W, H);
     const glr::Program& asked = Composite((in.fxaa ? 1 : 0) | (bloom ? 2 : 0) | (shafts ? 4 : 0));
-    const glr::Program& composite = asked.id ? asked : Composite(1); // compiled at Init
+    const glr::Program& composite = asked.id ? asked : Composite(1);
     gl::UseProgram(composite.id);
     bindTex(0, in.sceneColor);
     bindTex(1, bloom ? m_bloomA.color : m_black);

@@ -24,7 +24,8 @@ struct PostInput {
 
 class PostEffects {
   public:
-    /// Compiles the programs; false (logged) when one fails.
+    /// Makes the objects the passes share; the programs are linked when first drawn (a failure is
+    /// logged and that effect left out).
     bool Init();
     void Release();
     /// Runs the passes and draws the result into framebuffer 0 (the screen), counting into `stats`.
@@ -34,7 +35,9 @@ class PostEffects {
     /// The last pass for a combination of FXAA (1), bloom (2) and shafts (4), compiled on first use.
     const glr::Program& Composite(int which);
 
+    void LinkPasses();
     glr::Program m_bright, m_blur, m_shaftMask, m_shaftBlur;
+    bool m_passesTried = false;
     glr::Program m_composite[8];
     bool m_compositeTried[8] = {};
     glr::Target m_bloomA, m_bloomB, m_shaftA, m_shaftB;

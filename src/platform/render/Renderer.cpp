@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include <sys/resource.h>
@@ -136,6 +137,7 @@ struct Renderer::Impl {
     MeshPrograms meshes;
     MeshFrameValues frameValues;
     glr::Program ui, sky, shadow;
+    bool skyTried = false, shadowTried = false;
     GLint uiProj = -1, uiTex = -1;
     GLint uShadowViewProj = -1;
     GLuint whiteTex = 0;
@@ -158,8 +160,28 @@ struct Renderer::Impl {
     std::vector<uint8_t> readback;
     std::vector<std::string> badMeshesLogged;
 
-    void UploadTexture(Texture2D& t) {
-        if (t.gpuContext() == context && t.gpuId() != 0 && t.uploadedVersion() == t.version()) return;
+    // The sky and the shadow pass are linked when a camera first needs them: a window that shows
+    // only screen-space pictures (the splash) never holds them.
+    const glr::Program& Sky() {
+        if (!std::exchange(skyTried, true))
+            sky = glr::Link(shaders::kSkyVertex, std::string(shaders::kSkyFunctions) + shaders::kSkyFragment,
+                            "sky");
+        return sky;
+    }
+    const glr::Program& Shadow() {
+        if (!std::exchange(shadowTried, true)) {
+            shadow = glr::Link(shaders::kShadowVertex, shaders::kShadowFragment, "shadow depth");
+            uShadowViewProj = shadow.Loc("uViewProj");
+        }
+        return shadow;
+    }
+
+    /// `shrink` > 1: a picture from a file goes up at 1/shrink of its size (Texture2D::DecodeRows).
+    void UploadTexture(Texture2D& t, int shrink = 1) {
+        shrink = t.pixelsPending() ? Texture2D::ValidShrink(shrink) : 1;
+        if (t.gpuContext() == context && t.gpuId() != 0 && t.uploadedVersion() == t.version() &&
+            t.gpuShrink() == shrink)
+            return;
         GLuint id = t.gpuContext() == context ? t.gpuId() : 0;
         if (!id) gl::GenTextures(1, &id);
         gl::BindTexture(GL_TEXTURE_2D, id);
@@ -169,11 +191,11 @@ struct Renderer::Impl {
         if (t.pixelsPending() && area > 0) {
             // A picture from a file goes from its decoder to the GPU a band of rows at a time: no
             // whole copy of it is made in memory.
-            gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                           nullptr);
-            streamed = t.DecodeRows([&](int firstRow, int rows, const uint8_t* rgba) {
-                gl::TexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow, t.width(), rows, GL_RGBA, GL_UNSIGNED_BYTE,
-                                  rgba);
+            const int w = Texture2D::ShrunkSize(t.width(), shrink),
+                      h = Texture2D::ShrunkSize(t.height(), shrink);
+            gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            streamed = t.DecodeRows(shrink, [&](int firstRow, int rows, const uint8_t* rgba) {
+                gl::TexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow, w, rows, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
             });
             if (!streamed) Log::Error("Renderer: picture '" + t.name + "' can't be decoded: " + t.error());
         }
@@ -209,12 +231,22 @@ struct Renderer::Impl {
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-        t.SetGpu(id, t.version(), context);
+        t.SetGpu(id, t.version(), context, streamed ? shrink : 1);
     }
-    GLuint TextureId(Texture2D* t) {
+    GLuint TextureId(Texture2D* t, int shrink = 1) {
         if (!t) return whiteTex;
-        UploadTexture(*t);
+        UploadTexture(*t, shrink);
         return t->gpuId();
+    }
+    /// How far a picture from a file may be shrunk for the screen-space command `cmd` (see
+    /// PictureShrink); 1 for anything else, and once a picture had to be drawn at full size.
+    int ShrinkFor(const DrawList2D& L, const DrawCommand2D& cmd) const {
+        Texture2D* t = cmd.texture.get();
+        if (!t || !t->pixelsPending()) return 1;
+        const bool uploaded = t->gpuContext() == context && t->gpuId() != 0;
+        if (uploaded && t->gpuShrink() == 1) return 1;
+        const int s = PictureShrink(L, cmd, t->width(), t->height());
+        return uploaded ? std::min(s, t->gpuShrink()) : s;
     }
 
     /// Builds or refreshes a mesh's buffers; false when the mesh is not drawable.
@@ -317,13 +349,11 @@ Renderer::Renderer(Runtime& rt, Window& window) : m_rt(rt), m_window(window) {
         return;
     }
     auto impl = std::make_unique<Impl>();
-    const std::string skyFns = shaders::kSkyFunctions;
-    const bool meshOk = impl->meshes.Init();
+    // Only the screen-space program is linked now; the mesh programs, the sky, the shadow pass and
+    // the post effects are linked on first use (a failure then is logged and that pass skipped).
     impl->ui = glr::Link(shaders::k2DVertex, shaders::k2DFragment, "2D");
-    impl->sky = glr::Link(shaders::kSkyVertex, skyFns + shaders::kSkyFragment, "sky");
-    impl->shadow = glr::Link(shaders::kShadowVertex, shaders::kShadowFragment, "shadow depth");
     const bool postOk = impl->post.Init();
-    if (!meshOk || !impl->ui.id || !impl->sky.id || !impl->shadow.id || !postOk) {
+    if (!impl->ui.id || !postOk) {
         Log::Error("Renderer: shaders failed; nothing will be drawn");
         impl->post.Release();
         impl->meshes.Release();
@@ -335,7 +365,6 @@ Renderer::Renderer(Runtime& rt, Window& window) : m_rt(rt), m_window(window) {
     for (const char* software : {"llvmpipe", "softpipe", "swrast", "SWR"})
         if (m_deviceName.find(software) != std::string::npos) m_softwareDriver = true;
     auto& I = *impl;
-    I.uShadowViewProj = I.shadow.Loc("uViewProj");
     I.uiProj = I.ui.Loc("uProj");
     I.uiTex = I.ui.Loc("uTex");
 
@@ -890,9 +919,9 @@ void Renderer::Render() {
             gl::CullFace(GL_BACK);
             gl::Enable(GL_POLYGON_OFFSET_FILL);
             gl::PolygonOffset(1.5f, 2.0f);
-            gl::UseProgram(I.shadow.id);
+            gl::UseProgram(I.Shadow().id);
             gl::UniformMatrix4fv(I.uShadowViewProj, 1, GL_FALSE, lightViewProj.m);
-            drawItems(I.casters, true, false);
+            if (I.shadow.id) drawItems(I.casters, true, false);
             gl::Disable(GL_POLYGON_OFFSET_FILL);
             gl::BindVertexArray(0);
         }
@@ -923,7 +952,7 @@ void Renderer::Render() {
         passDone(RenderStats::kOpaquePass);
 
         // The sky where nothing was drawn (a camera clearing to a solid colour keeps it).
-        if (cam->clearFlags == CameraClearFlags::Skybox) {
+        if (cam->clearFlags == CameraClearFlags::Skybox && I.Sky().id) {
             if (!I.clouds) I.clouds = MakeCloudTexture();
             gl::DepthMask(GL_FALSE);
             gl::Disable(GL_CULL_FACE);
@@ -1053,7 +1082,7 @@ void Renderer::Render() {
             } else {
                 gl::Disable(GL_SCISSOR_TEST);
             }
-            gl::BindTexture(GL_TEXTURE_2D, I.TextureId(cmd.texture.get()));
+            gl::BindTexture(GL_TEXTURE_2D, I.TextureId(cmd.texture.get(), I.ShrinkFor(L, cmd)));
             gl::DrawElements(
                 GL_TRIANGLES, static_cast<GLsizei>(cmd.indexCount), GL_UNSIGNED_INT,
                 reinterpret_cast<void*>(static_cast<uintptr_t>(cmd.firstIndex) * sizeof(uint32_t)));

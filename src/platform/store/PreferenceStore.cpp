@@ -101,6 +101,18 @@ double ShortestDouble(float f) {
     return std::strtod(buf, nullptr);
 }
 
+/// The WAL file of `db`'s connection, or nullptr when it has none open.
+sqlite3_file* WalFile(sqlite3* db) {
+    sqlite3_file* wal = nullptr;
+    if (!db || sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &wal) != SQLITE_OK || !wal ||
+        !wal->pMethods)
+        return nullptr;
+    return wal;
+}
+
+/// What a WAL's header is overwritten with so that none of its frames can be replayed.
+constexpr unsigned char kZeroHeader[32] = {};
+
 } // namespace
 
 PreferenceStore::PreferenceStore(std::string path) : PreferenceStore(std::move(path), Options{}) {}
@@ -488,8 +500,8 @@ void PreferenceStore::Trace(const char* what, std::string_view key, const Value*
     std::fflush(m_trace);
 }
 
-void PreferenceStore::BeginWrite() {
-    // Stay out while the checkpoint thread empties the WAL (a few microseconds).
+bool PreferenceStore::BeginWrite() {
+    // Stay out while the checkpoint thread looks at the WAL (a few microseconds).
     m_inWrite.store(true);
     if (m_resetting.load()) ++m_writesHeld;
     while (m_resetting.load()) {
@@ -498,10 +510,22 @@ void PreferenceStore::BeginWrite() {
             std::this_thread::yield();
         m_inWrite.store(true);
     }
+    // The checkpoint thread is syncing a zeroed WAL header: put the header back before this write's
+    // frames follow it, so they are never lost with it (see EmptyWal). The emptying waits for a
+    // later checkpoint then.
+    if (m_headerZeroed.exchange(false)) {
+        sqlite3_file* wal = WalFile(m_db);
+        const int rc = wal ? wal->pMethods->xWrite(wal, m_walHeader, sizeof m_walHeader, 0) : SQLITE_IOERR;
+        if (rc != SQLITE_OK) {
+            FailSaving(rc, "write the WAL's header");
+            return false;
+        }
+    }
     const bool sync = m_mustSync.load();
     if (sync != m_mainSyncs && Exec(sync ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=OFF"))
         m_mainSyncs = sync;
     if (m_mainSyncs) ++m_mainThreadSyncs;
+    return true;
 }
 
 void PreferenceStore::EndWrite() {
@@ -527,7 +551,10 @@ bool PreferenceStore::Write(std::string_view key, Value value) {
     }
 
     if (m_depth == 0) {
-        BeginWrite();
+        if (!BeginWrite()) {
+            EndWrite();
+            return false;
+        }
         Trace("try", key, &value);
     }
     sqlite3_reset(m_upsert);
@@ -566,10 +593,10 @@ void PreferenceStore::Atomic(const std::function<void()>& fn) {
     bool holding = false; // this call holds the checkpoint thread off
     if (sql) {
         if (outer) {
-            BeginWrite();
             holding = true;
+            sql = BeginWrite();
         }
-        if (!Exec(outer ? "BEGIN IMMEDIATE" : ("SAVEPOINT " + savepoint).c_str())) {
+        if (sql && !Exec(outer ? "BEGIN IMMEDIATE" : ("SAVEPOINT " + savepoint).c_str())) {
             FailSaving(sqlite3_extended_errcode(m_db), "start a group of writes");
             sql = false;
         }
@@ -635,21 +662,23 @@ int PreferenceStore::OnWalCommit(void* self, sqlite3*, const char*, int pages) {
     const int64_t reserve = store->m_options.walReserveBytes;
     const bool ask = reserve > 0 && store->WalBytes(pages) + reserve / 2 > store->m_walReserved.load() &&
                      !store->m_reserveAsked.exchange(true);
-    if (full || ask) {
-        {
-            std::lock_guard lock(store->m_mutex);
-            if (full) store->m_walFull = true;
-        }
-        store->m_wake.notify_one();
-    }
+    // Once per request: a wake-up costs a system call, and may let the checkpoint thread run first.
+    if ((full && !store->m_walFull.exchange(true)) || ask) store->Wake();
     return SQLITE_OK;
+}
+
+void PreferenceStore::Wake() {
+    // The main thread never waits for the mutex: when the checkpoint thread holds it, it is awake and
+    // looks at the flags before it waits again (at worst a wake-up is late by one wait).
+    if (std::unique_lock lock(m_mutex, std::try_to_lock); lock.owns_lock()) lock.unlock();
+    m_wake.notify_one();
 }
 
 void PreferenceStore::StartCheckpointer() {
     {
         std::lock_guard lock(m_mutex);
         m_stop = false;
-        m_walFull = false;
+        m_walFull.store(false);
     }
     m_checkpointer = std::thread([this] { CheckpointLoop(); });
 }
@@ -685,47 +714,111 @@ sqlite3* OpenBackgroundConnection(const std::string& path, std::atomic<int>& err
 }
 } // namespace
 
-bool PreferenceStore::ResetWal(sqlite3* db, sqlite3* pin, int frames, bool catchUp) {
-    // The WAL was fully checkpointed (`frames` frames, all in the database and synced; -1 when the
-    // checkpoint could not finish, which leaves only the catch-up below). Make it safe
-    // for the main connection to reuse in place, which it does at its next commit once every frame is
-    // checkpointed and no reader is left: hold the main thread's writes off, check that it added
-    // nothing since (or, with `catchUp`, checkpoint what it added, with syncs, while it waits), drop
-    // the pin that kept it from reusing the WAL meanwhile, and overwrite the WAL's header with zeros
-    // and sync that. From then on no frame of the old WAL can be replayed, whatever order the disk
-    // keeps the main thread's unsynced writes in; and the reused WAL needs no new disk space. (The
-    // file is not truncated: freeing its blocks takes milliseconds on some file systems.)
-    m_resetting.store(true);
-    while (m_inWrite.load())
+void PreferenceStore::EnterReset() {
+    // Announce, then look (the main thread does the same the other way round in BeginWrite). The
+    // main thread's writes take microseconds: wait for it to be between two without holding it off
+    // meanwhile, however long that takes (a group of writes can take longer).
+    for (;;) {
+        m_resetting.store(true);
+        if (!m_inWrite.load()) return;
+        m_resetting.store(false);
         std::this_thread::sleep_for(std::chrono::microseconds(20));
+    }
+}
+
+bool PreferenceStore::EmptyWal(sqlite3* db, sqlite3* pin, int frames) {
+    // The WAL's `frames` frames are all in the database and synced; the pin still keeps the main
+    // connection from reusing the WAL in place. Reuse without a sync of its own is safe once the
+    // WAL's header is zeros on the disk: no frame of the old WAL can then ever be replayed, whatever
+    // order the disk keeps the main thread's unsynced writes in. So, with the main thread's writes
+    // held off for a few microseconds each time:
+    // 1. if it added no frame since the checkpoint, the header is zeroed (in the file's cache);
+    // 2. the header is synced while the main thread writes on (a write coming meanwhile puts the
+    //    header back first, in BeginWrite, so its frames never lie behind a zeroed header);
+    // 3. if no write came in between, the pin is dropped: the next commit reuses the WAL. A write
+    //    that changed nothing (no frame added) leaves the WAL wholly checkpointed: back to 1.
+    // Releasing the pin while the WAL is wholly checkpointed and its header not zeroed on the disk
+    // would let the main connection reuse it unsafely; the main connection then syncs (m_mustSync).
+    sqlite3_file* wal = WalFile(db);
+    auto zero = [&] {
+        const bool ok = wal && wal->pMethods->xWrite(wal, kZeroHeader, sizeof kZeroHeader, 0) == SQLITE_OK;
+        if (ok) m_headerZeroed.store(true);
+        return ok;
+    };
+    // The header can't change while the pin is held (only reuse rewrites it): read it before the
+    // main thread is held off, so that hold is as short as can be.
+    const bool read = wal && wal->pMethods->xRead(wal, m_walHeader, sizeof m_walHeader, 0) == SQLITE_OK;
+    EnterReset();
+    if (m_walFrames.load() != frames || !read) {
+        // The main thread wrote since: the WAL is not wholly checkpointed and can't be reused yet.
+        const bool whole = m_walFrames.load() == frames;
+        sqlite3_exec(pin, "COMMIT", nullptr, nullptr, nullptr);
+        if (whole) m_mustSync.store(true);
+        m_resetting.store(false);
+        return false;
+    }
+    bool zeroed = zero();
+    bool reset = false;
+    for (int tries = 0; tries < 3; ++tries) {
+        m_resetting.store(false);
+        const bool synced = zeroed && wal->pMethods->xSync(wal, SQLITE_SYNC_NORMAL) == SQLITE_OK;
+        EnterReset();
+        if (m_headerZeroed.exchange(false)) {
+            // No write came in since the header was zeroed.
+            reset = synced;
+            if (!synced && zeroed) wal->pMethods->xWrite(wal, m_walHeader, sizeof m_walHeader, 0);
+            break;
+        }
+        if (m_walFrames.load() != frames) break; // the WAL is not wholly checkpointed any more
+        zeroed = zero();
+    }
+    const bool whole = m_walFrames.load() == frames;
+    sqlite3_exec(pin, "COMMIT", nullptr, nullptr, nullptr);
+    if (reset) {
+        m_walFrames.store(0);
+        m_mustSync.store(false);
+    } else if (whole) {
+        // The header is not zeros on the disk (it was put back, or its sync failed).
+        if (m_headerZeroed.exchange(false)) wal->pMethods->xWrite(wal, m_walHeader, sizeof m_walHeader, 0);
+        m_mustSync.store(true);
+    }
+    m_resetting.store(false);
+    if (reset) m_walResets.fetch_add(1);
+    return reset;
+}
+
+bool PreferenceStore::EmptyWalHeld(sqlite3* db, sqlite3* pin) {
+    // Under writes that never pause, no checkpoint ever sees every frame. Once the WAL has grown past
+    // its limit it is emptied with the main thread's writes held off: what it added is checkpointed
+    // (with syncs) while it waits, then the header is zeroed and synced.
+    EnterReset();
     sqlite3_exec(pin, "COMMIT", nullptr, nullptr, nullptr);
     const int now = m_walFrames.load();
-    bool ready = frames >= 0 && now == frames;
-    bool held = false;
-    if (!ready && catchUp) {
-        int logFrames = 0, done = 0;
-        held = true;
-        ready = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &done) ==
-                    SQLITE_OK &&
-                logFrames == now && done == logFrames;
-    }
-    bool reset = false;
-    if (ready) {
-        static constexpr unsigned char kZeros[32] = {};
-        sqlite3_file* wal = nullptr;
-        reset = sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &wal) == SQLITE_OK && wal &&
-                wal->pMethods && wal->pMethods->xWrite(wal, kZeros, sizeof kZeros, 0) == SQLITE_OK &&
-                wal->pMethods->xSync(wal, SQLITE_SYNC_NORMAL) == SQLITE_OK;
-        if (reset) m_walFrames.store(0);
-        // Not reset: the main connection syncs when it reuses the WAL, until a later reset works.
-        m_mustSync.store(!reset);
-    }
+    int logFrames = 0, done = 0;
+    const bool whole =
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &done) == SQLITE_OK &&
+        logFrames == now && done == logFrames;
+    sqlite3_file* wal = WalFile(db);
+    const bool reset = whole && wal &&
+                       wal->pMethods->xWrite(wal, kZeroHeader, sizeof kZeroHeader, 0) == SQLITE_OK &&
+                       wal->pMethods->xSync(wal, SQLITE_SYNC_NORMAL) == SQLITE_OK;
+    if (reset) m_walFrames.store(0);
+    // Not emptied: the main connection syncs when it reuses the WAL, until a later emptying works.
+    if (whole) m_mustSync.store(!reset);
     m_resetting.store(false);
     if (reset) {
         m_walResets.fetch_add(1);
-        if (held) m_heldResets.fetch_add(1);
+        m_heldResets.fetch_add(1);
     }
     return reset;
+}
+
+bool PreferenceStore::AwaitPause() const {
+    for (int i = 0; i < 250; ++i) {
+        if (MainThreadIdle()) return true;
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
+    }
+    return false;
 }
 
 bool PreferenceStore::MainThreadIdle() const {
@@ -778,11 +871,10 @@ void PreferenceStore::CheckpointLoop() {
     while (!m_stop) {
         // While the WAL waits to be emptied the main thread syncs: try again soon then.
         const auto wait = m_mustSync.load() ? std::chrono::duration<double>(0.01) : interval;
-        m_wake.wait_for(lock, wait, [this] { return m_stop || m_walFull || m_reserveAsked.load(); });
+        m_wake.wait_for(lock, wait, [this] { return m_stop || m_walFull.load() || m_reserveAsked.load(); });
         if (m_stop) break;
         serveReserve();
-        bool full = m_walFull;
-        m_walFull = false;
+        const bool full = m_walFull.exchange(false);
         bool dirty = m_dirty.exchange(false);
         if (!full && !dirty && !m_mustSync.load()) continue;
         // Each checkpoint syncs twice, and the main thread's writes slow down while the disk syncs:
@@ -795,28 +887,40 @@ void PreferenceStore::CheckpointLoop() {
         if (m_stop) break;
         lock.unlock();
         lastCheckpoint = std::chrono::steady_clock::now();
-        // A read snapshot on the second connection keeps the main thread from reusing the WAL in
-        // place while this checkpoint may complete it (reuse needs every reader gone).
-        bool pinned = sqlite3_exec(pin, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK &&
-                      sqlite3_step(read) == SQLITE_ROW;
-        sqlite3_reset(read);
-        // PASSIVE never waits for the writer: commits on the main thread go on during the checkpoint.
-        int logFrames = 0, done = 0;
-        int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &done);
-        if (rc == SQLITE_OK)
-            m_checkpoints.fetch_add(1);
-        else if ((rc & 0xff) != SQLITE_BUSY)
-            m_backgroundError.store(rc);
-        // When the main thread wrote meanwhile (the checkpoint then also stops at the pin's
-        // snapshot), catch up while holding it off, but only while it is between writes, or once the
-        // WAL has grown past its limit.
-        const bool catchUp = MainThreadIdle() || walBytes() >= m_options.walLimitBytes;
-        if (pinned && rc == SQLITE_OK && logFrames > 0 && (done == logFrames || catchUp)) {
-            ResetWal(db, pin, done == logFrames ? logFrames : -1, catchUp);
-        } else {
-            sqlite3_exec(pin, "COMMIT", nullptr, nullptr, nullptr);
-            // An empty WAL has nothing to reuse in place.
-            if (rc == SQLITE_OK && logFrames == 0) m_mustSync.store(false);
+        // A checkpoint that a main-thread write overtook is tried again in the main thread's next
+        // pause (each try syncs only what was written since the last one), a few times.
+        for (int round = 0; round < 4; ++round) {
+            // (Past the WAL's limit nothing waits: the WAL is emptied holding the writes off.)
+            if (walBytes() < m_options.walLimitBytes && !AwaitPause() && round > 0) break;
+            // A read snapshot on the second connection keeps the main thread from reusing the WAL in
+            // place while this checkpoint may complete it (reuse needs every reader gone).
+            const bool pinned = sqlite3_exec(pin, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK &&
+                                sqlite3_step(read) == SQLITE_ROW;
+            sqlite3_reset(read);
+            // PASSIVE never waits for the writer: commits on the main thread go on during the
+            // checkpoint, which then stops at the pin's snapshot.
+            int logFrames = 0, done = 0;
+            const int rc =
+                sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &done);
+            if (rc == SQLITE_OK)
+                m_checkpoints.fetch_add(1);
+            else if ((rc & 0xff) != SQLITE_BUSY)
+                m_backgroundError.store(rc);
+            const bool ok = pinned && rc == SQLITE_OK && logFrames > 0;
+            bool again = false;
+            if (ok && walBytes() >= m_options.walLimitBytes) {
+                EmptyWalHeld(db, pin);
+            } else if (ok && done == logFrames) {
+                again = !EmptyWal(db, pin, logFrames);
+            } else {
+                sqlite3_exec(pin, "COMMIT", nullptr, nullptr, nullptr);
+                if (rc == SQLITE_OK && logFrames == 0)
+                    m_mustSync.store(false); // an empty WAL has nothing to reuse in place
+                else if (!pinned && rc == SQLITE_OK && done == logFrames)
+                    m_mustSync.store(true); // wholly checkpointed without the pin: reuse must sync
+                again = ok;
+            }
+            if (!again) break;
         }
         lock.lock();
     }
@@ -828,7 +932,10 @@ void PreferenceStore::CheckpointLoop() {
 
 void PreferenceStore::CheckpointNow() {
     if (!m_db || !m_saveError.empty()) return;
-    BeginWrite();
+    if (!BeginWrite()) {
+        EndWrite();
+        return;
+    }
     Exec("PRAGMA synchronous=NORMAL");
     int logFrames = 0, done = 0;
     int rc = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &done);
@@ -841,11 +948,8 @@ void PreferenceStore::CheckpointNow() {
     if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY)
         Log::Error("Preference store " + m_path + ": checkpoint failed: " + sqlite3_errstr(rc));
     if (m_mustSync.load()) {
-        {
-            std::lock_guard lock(m_mutex);
-            m_walFull = true;
-        }
-        m_wake.notify_one();
+        m_walFull.store(true);
+        Wake();
     }
 }
 

@@ -10,23 +10,24 @@
 //   value survives the process being killed at any moment after.
 // - Atomic(fn) commits every write made inside fn in one transaction, or none of them; a killed
 //   process never leaves half a group on disk.
-// - The main thread never waits for the disk to sync, except for the rare hold below. Its
-//   connection runs with synchronous=OFF; the checkpoint thread does every sync: it syncs the WAL
-//   before and the database after each checkpoint, and once the whole WAL is checkpointed it
-//   overwrites the WAL's header with zeros and syncs that (main-thread writes are held off meanwhile),
-//   so that no old frame can ever be replayed when the main connection then reuses the WAL in place
-//   without syncing (the one step that needs a sync of its own to stay safe from reordered writes).
-//   When that cannot be done, the main connection syncs its writes until it can (rare; logged
-//   nowhere, counted by mainThreadSyncs()).
+// - The main thread never waits for the disk to sync, nor for the checkpoint thread beyond a few
+//   microseconds, except under writes that never pause (below). Its connection runs with
+//   synchronous=OFF; the checkpoint thread does every sync: it syncs the WAL before and the database
+//   after each checkpoint. Once a checkpoint has taken in the whole WAL, it overwrites the WAL's
+//   header with zeros and syncs that, so that no old frame can ever be replayed when the main
+//   connection then reuses the WAL in place without syncing (the one step that needs a sync of its
+//   own to stay safe from reordered writes). A main-thread write that comes during that sync puts
+//   the header back before its own frames follow it (a 32-byte write to the file's cache), and the
+//   WAL is emptied after a later checkpoint instead. When the emptying cannot be done safely, the
+//   main connection syncs its writes until it can (rare; logged nowhere, counted by mainThreadSyncs()).
 // - A power loss or an operating-system crash keeps the file consistent and may drop the writes made
 //   since the last checkpoint (at most about checkpointIntervalSeconds of them, a few a second at
 //   most: each checkpoint syncs twice and writes slow down while the disk syncs).
-// - The WAL is emptied (reused from its start) when the writes pause: after each checkpoint, if the
-//   main thread has written nothing since (the hold then lasts one sync), or, when the main thread is
-//   between writes (idle for walIdleSeconds), by also checkpointing its last frames during the hold
-//   (three syncs). Writes that never pause get that longer hold once the WAL holds walLimitBytes, so
-//   the WAL stays bounded and one write in that many waits about a millisecond. The WAL file keeps
-//   its largest size until the store closes (freeing disk blocks can take milliseconds).
+// - The WAL is emptied (reused from its start) whenever the writes pause for about three syncs of
+//   the disk (a checkpoint and the header's sync). Writes that never pause that long would grow it
+//   for ever: once it holds walLimitBytes it is emptied with the main thread's writes held off for
+//   three syncs, so it stays bounded and one write in that many waits a millisecond or more. The WAL
+//   file keeps its largest size until the store closes (freeing disk blocks can take milliseconds).
 // - The WAL file keeps disk space reserved ahead of its last frame (walReserveBytes), so a
 //   main-thread commit writes into allocated space: allocating there waits for the disk's writeback
 //   of the same file, which the checkpoint thread's syncs start.
@@ -83,10 +84,12 @@ class PreferenceStore {
         double checkpointIntervalSeconds = 1.0;
         /// Disk space the WAL file keeps reserved ahead of its last frame (bytes; 0: none).
         int64_t walReserveBytes = 4 << 20;
-        /// The main thread counts as between writes after this long without one (seconds).
-        double walIdleSeconds = 0.005;
+        /// The main thread counts as between writes after this long without one (seconds):
+        /// checkpoints start then, so that they see every frame.
+        double walIdleSeconds = 0.00005;
         /// Once the WAL holds this many bytes it is emptied even while writes never pause (see above).
-        int64_t walLimitBytes = 16 << 20;
+        /// Far above what a game writes between two pauses (about 1 KiB a write).
+        int64_t walLimitBytes = int64_t{64} << 20;
     };
 
     /// Opens (or creates) the store file at `path`; its folder is created when missing. An empty
@@ -151,8 +154,8 @@ class PreferenceStore {
     int walResets() const { return m_walResets.load(); }
     /// Number of main-thread writes made with syncs on, because the WAL could not be emptied in time.
     int mainThreadSyncs() const { return m_mainThreadSyncs; }
-    /// Number of times the WAL was emptied while holding the main thread's writes off (tests and
-    /// benchmarks; included in walResets()).
+    /// Number of times the WAL was emptied while holding the main thread's writes off, under writes
+    /// that never pause (tests and benchmarks; included in walResets()).
     int heldResets() const { return m_heldResets.load(); }
     /// Number of main-thread writes (or groups) that waited for the checkpoint thread's hold.
     int writesHeld() const { return m_writesHeld; }
@@ -178,7 +181,7 @@ class PreferenceStore {
     void RescueLoneWal();
     void Close();
     void FailSaving(int rc, const std::string& what);
-    void BeginWrite();
+    bool BeginWrite(); // false when the write must not go on (saving is off then)
     void EndWrite();
     bool Write(std::string_view key, Value value);
     void Remember(std::string_view key);
@@ -188,11 +191,15 @@ class PreferenceStore {
     void StartCheckpointer();
     void StopCheckpointer();
     void CheckpointLoop();
-    bool ResetWal(sqlite3* checkpointDb, sqlite3* pinDb, int frames, bool catchUp);
+    void EnterReset();
+    bool EmptyWal(sqlite3* checkpointDb, sqlite3* pinDb, int frames);
+    bool EmptyWalHeld(sqlite3* checkpointDb, sqlite3* pinDb);
     bool MainThreadIdle() const;
+    bool AwaitPause() const; // waits up to 5 ms for the main thread to be between writes
     void ReserveWal();
     int64_t WalBytes(int frames) const { return 32 + static_cast<int64_t>(frames) * (24 + m_pageSize); }
     static int OnWalCommit(void* self, sqlite3* db, const char* name, int pages);
+    void Wake(); // wakes the checkpoint thread
 
     std::string m_path;
     Options m_options;
@@ -219,8 +226,8 @@ class PreferenceStore {
     std::thread m_checkpointer;
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    bool m_stop = false;    // guarded by m_mutex
-    bool m_walFull = false; // guarded by m_mutex
+    bool m_stop = false;                // guarded by m_mutex
+    std::atomic<bool> m_walFull{false}; // the WAL holds checkpointPages: a checkpoint is asked for
     std::atomic<bool> m_dirty{false};
     std::atomic<int> m_checkpoints{0};
     std::atomic<int> m_backgroundError{0}; // SQLite code of a failed background checkpoint
@@ -235,7 +242,9 @@ class PreferenceStore {
     std::atomic<int64_t> m_walReserved{0};   // the WAL file has space up to here (bytes)
     std::atomic<bool> m_reserveAsked{false}; // the main thread asks the checkpoint thread to reserve more
     std::atomic<int> m_heldResets{0};
-    int m_pageSize = 4096; // of the open file; set before the checkpoint thread starts
+    std::atomic<bool> m_headerZeroed{false}; // the WAL's header is zeros and m_walHeader holds it
+    unsigned char m_walHeader[32] = {};      // written before m_headerZeroed is set, read after
+    int m_pageSize = 4096;                   // of the open file; set before the checkpoint thread starts
 };
 
 } // namespace eng
