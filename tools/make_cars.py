@@ -522,6 +522,12 @@ def rim_mesh(c, style):
 
 # ---- assembling one car ---------------------------------------------------------------------------
 
+# Parts whose shadow falls inside the body's or a tyre's own (lamps, plates and the like on the
+# body, the brake discs inside the wheels): left out of the sun's shadow map, where they would cost
+# a frame their triangles and change no pixel of the shadow.
+INSIDE_OUTLINE = {"HeadLights", "TailLights", "Indicators", "Plates", "Exhausts", "Floor", "Disc"}
+
+
 def build(index, c):
     p = Profile(c)
     g = Gltf()
@@ -562,8 +568,11 @@ def build(index, c):
         return o
 
     def renderer(mesh, material=None):
-        return {"type": "MeshRenderer", "mesh": file + "#" + mesh.name,
-                "material": material or (file + "#" + mesh.material)}
+        r = {"type": "MeshRenderer", "mesh": file + "#" + mesh.name,
+             "material": material or (file + "#" + mesh.material)}
+        if mesh.name in INSIDE_OUTLINE or mesh.name.startswith("MirrorGlass"):
+            r["castShadows"] = False
+        return r
 
     def part(mesh, parent_node, name=None, material=None, **kw):
         """A glTF node with the mesh and the matching template object."""

@@ -45,7 +45,7 @@ struct GraphicsSettings {
     AntiAliasing antiAliasing = AntiAliasing::Fxaa; ///< FXAA: one cheap pass; MSAA: cheap on tiled GPUs
     int msaaSamples = 4;                            ///< 2..8, with Msaa
     bool shadows = true;                            ///< the sun's shadow map
-    int shadowMapSize = 2048;                       ///< texels a side, 512..4096
+    int shadowMapSize = 1024;                       ///< texels a side, 512..4096
     int shadowTaps = 1; ///< filtered taps per pixel: 1 (the hardware's 2 × 2) or 4
 };
 

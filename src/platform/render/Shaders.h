@@ -245,16 +245,17 @@ void main() {
     vec3 d = normalize(vDir);
     vec3 c = SkyGradient(d);
     float s = max(dot(d, uSunDir.xyz), 0.0) * uSunDir.w;
+    // No branches (a software rasteriser would run both sides): without a disc its term is scaled to
+    // 0; below the horizon and without cover the clouds' weight k is 0 by itself.
     float disc = 1.0 - 0.00012 * uCloudParams.w * uCloudParams.w;
-    if (uCloudParams.w > 0.0) c += uSunColor * smoothstep(disc, mix(disc, 1.0, 0.35), s) * 1.2;
-    if (uCloudParams.x > 0.0 && d.y > 0.0) {
-        vec2 p = d.xz / (d.y + 0.1) * 0.09 + uCloudParams.yz;
-        float n = texture(uClouds, p).r;
-        float cover = clamp(uCloudParams.x, 0.0, 1.0);
-        float k = smoothstep(1.0 - cover, 1.0 - cover + 0.22, n) * smoothstep(0.0, 0.2, d.y);
-        vec3 cloud = min(uSkyHorizon * 0.45 + uSunColor * 0.62, vec3(1.0)) * (0.82 + 0.18 * n);
-        c = mix(c, cloud, k * 0.92);
-    }
+    float discOn = uCloudParams.w > 0.0 ? 1.2 : 0.0;
+    c += uSunColor * (smoothstep(disc, mix(disc, 1.0, 0.35) + 1e-5, s) * discOn);
+    vec2 p = d.xz / max(d.y + 0.1, 0.1) * 0.09 + uCloudParams.yz;
+    float n = texture(uClouds, p).r;
+    float cover = clamp(uCloudParams.x, 0.0, 1.0);
+    float k = smoothstep(1.0 - cover, 1.0 - cover + 0.22, n) * smoothstep(0.0, 0.2, d.y);
+    vec3 cloud = min(uSkyHorizon * 0.45 + uSunColor * 0.62, vec3(1.0)) * (0.82 + 0.18 * n);
+    c = mix(c, cloud, k * 0.92);
     fragColor = vec4(c, 1.0);
 }
 )";
