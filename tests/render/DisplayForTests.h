@@ -3,6 +3,7 @@
 // of our own (started here, stopped by the destructor), otherwise SDL's "offscreen" driver (EGL,
 // no X server). `ok()` is false only when none of them can be had; `why()` then says why.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -12,7 +13,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include <SDL.h>
 
@@ -74,42 +74,66 @@ class DisplayForTests {
         return ok;
     }
 
+    /// Starts an Xvfb of our own on a display number it picks itself (-displayfd): tests run side by
+    /// side, and a number chosen here from the free-looking sockets could be another test's server,
+    /// which that test then stops under this one.
     bool StartXvfb(int width, int height) {
         if (!std::filesystem::exists("/usr/bin/Xvfb")) return false;
-        for (int n = 90 + static_cast<int>(getpid() % 100); n < 400; n += 7) {
-            std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-            if (std::filesystem::exists(socket) || std::filesystem::exists(lock)) continue;
-            std::string disp = ":" + std::to_string(n);
-            std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-            const char* argv[] = {"/usr/bin/Xvfb", disp.c_str(), "-screen", "0",
-                                  screen.c_str(),  "-nolisten",  "tcp",     nullptr};
-            posix_spawn_file_actions_t fa;
-            posix_spawn_file_actions_init(&fa);
-            posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-            posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-            pid_t pid = 0;
-            int rc = posix_spawn(&pid, argv[0], &fa, nullptr, const_cast<char**>(argv), environ);
-            posix_spawn_file_actions_destroy(&fa);
-            if (rc != 0) return false;
-            m_xvfb = pid;
-            for (int i = 0; i < 100; ++i) { // up to 5 s
-                if (std::filesystem::exists(socket)) {
-                    setenv("DISPLAY", disp.c_str(), 1);
-                    unsetenv("SDL_VIDEODRIVER");
-                    m_kind = "Xvfb " + disp;
-                    return true;
-                }
-                int status = 0;
-                if (waitpid(pid, &status, WNOHANG) == pid) { // exited: display taken, try the next
-                    m_xvfb = 0;
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) return false;
+        // The server writes its display number to fd 3; keep the pipe's own ends clear of it.
+        for (int& fd : fds)
+            if (fd <= 3) {
+                const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 10);
+                close(fd);
+                fd = moved;
             }
-            StopXvfb();
+        if (fds[0] < 0 || fds[1] < 0) {
+            for (int fd : fds)
+                if (fd >= 0) close(fd);
+            return false;
         }
-        return false;
+        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+        const char* argv[] = {"/usr/bin/Xvfb", "-displayfd", "3",   "-screen", "0",
+                              screen.c_str(),  "-nolisten",  "tcp", nullptr};
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, fds[1], 3); // the copy loses close-on-exec
+        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, const_cast<char**>(argv), environ);
+        posix_spawn_file_actions_destroy(&fa);
+        close(fds[1]);
+        if (rc != 0) {
+            close(fds[0]);
+            return false;
+        }
+        m_xvfb = pid;
+        // The number comes once the server takes connections (up to 10 s on a busy machine).
+        std::string number;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (number.find('\n') == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd p{fds[0], POLLIN, 0};
+            if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+            char buf[32];
+            const ssize_t n = read(fds[0], buf, sizeof buf);
+            if (n <= 0) break; // the server ended without a display
+            number.append(buf, static_cast<size_t>(n));
+        }
+        close(fds[0]);
+        const size_t digits = number.find_first_not_of("0123456789");
+        if (digits == 0 || digits == std::string::npos || number[digits] != '\n') {
+            StopXvfb();
+            return false;
+        }
+        const std::string disp = ":" + number.substr(0, digits);
+        setenv("DISPLAY", disp.c_str(), 1);
+        unsetenv("SDL_VIDEODRIVER");
+        m_kind = "Xvfb " + disp;
+        return true;
     }
     void StopXvfb() {
         if (m_xvfb > 0) {
