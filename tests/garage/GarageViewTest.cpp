@@ -10,7 +10,9 @@
 #include "garage/RotateProgressbar.h"
 #include "platform/image/Texture2D.h"
 #include "platform/os/DataFolder.h"
+#include "platform/render/Screen.h"
 #include "platform/ui/Image.h"
+#include "scenes/LayoutCheck.h"
 #include "state/Keys.h"
 
 namespace {
@@ -169,6 +171,25 @@ TEST_F(GarageTest, MoreAppsAreBuiltFromStoredEntriesAndIconsOnceAndGrowWithTheCo
     Click("AppInstallDialog/Panel/Content/Install");
     Seconds(0.5f);
     EXPECT_TRUE(log->Contains("Open URL: " + game::MainUtility::StorePage("com.example.bikes")));
+}
+
+TEST_F(GarageTest, MoreAppsNamesStayInsideTheirBoxesAndApartAtEverySize) {
+    // The feed's longest names, four to a row as the list lays them out.
+    const char* names[] = {"Mega Ramp Racer", "Sky Track Trucks", "Drift Island", "Night Run"};
+    Prefs::SetInt(keys::custom_more_app_len, 4);
+    for (int i = 0; i < 4; ++i)
+        Prefs::SetString(keys::MoreAppName(i), names[i]);
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}, {960, 540}}) {
+        eng::Screen::SetHeadless(w, h, 160);
+        Enter();
+        Hub().LoadMoreApps();
+        At("MoreAppList").SetActive(true);
+        Frames(1);
+        auto& panel = At("MoreAppList/Panel");
+        testing_layout::CheckLayout(panel, testing_layout::RectOf(panel)->ScreenRect(),
+                                    "more apps at " + std::to_string(w) + "x" + std::to_string(h));
+    }
+    eng::Screen::SetHeadless(1280, 720);
 }
 
 } // namespace
