@@ -116,8 +116,9 @@ def plan():
     for w, h in SIZES:
         tag = "%dx%d" % (w, h)
         rows.append(("dialogs " + tag, [
-            ("pause_" + tag, dict(scene="BeginnerLevels", size=(w, h), frames=160,
-                                  script=[{"wait_frames": 90}, {"call": "PauseMen.Pause"}])),
+            # the pause button answers once the level's start fade (3 s) is over, however fast the frames
+            ("pause_" + tag, dict(scene="BeginnerLevels", size=(w, h), frames=300,
+                                  script=[{"wait_seconds": 3.5}, {"call": "PauseMen.Pause"}])),
             ("notice_" + tag, dict(scene="BeginnerLevels", size=(w, h), frames=60, prefs=["needUpgrade=int:1"])),
             ("complete_" + tag, dict(scene="Stunt", size=(w, h), frames=90, script=show("LevelCompleteDialog"))),
             ("gameover_" + tag, dict(scene="Stunt", size=(w, h), frames=90, script=show("GameOverDialog"))),
