@@ -525,7 +525,7 @@ def rim_mesh(c, style):
 # Parts whose shadow falls inside the body's or a tyre's own (lamps, plates and the like on the
 # body, the brake discs inside the wheels): left out of the sun's shadow map, where they would cost
 # a frame their triangles and change no pixel of the shadow.
-INSIDE_OUTLINE = {"HeadLights", "TailLights", "Indicators", "Plates", "Exhausts", "Floor", "Disc"}
+INSIDE_OUTLINE = {"HeadLights", "TailLights", "Indicators", "Plates", "Exhausts", "Floor", "Disc", "Underside"}
 
 
 def build(index, c):
@@ -570,7 +570,7 @@ def build(index, c):
     def renderer(mesh, material=None):
         r = {"type": "MeshRenderer", "mesh": file + "#" + mesh.name,
              "material": material or (file + "#" + mesh.material)}
-        if mesh.name in INSIDE_OUTLINE or mesh.name.startswith("MirrorGlass"):
+        if mesh.name in INSIDE_OUTLINE or mesh.name.startswith(("MirrorGlass", "Rim")):
             r["castShadows"] = False
         return r
 
