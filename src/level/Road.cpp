@@ -254,16 +254,20 @@ struct Geometry {
     void Strip(size_t from, size_t to, const std::vector<RoadSample>& s, A a, B b) {
         if (to <= from) return;
         const uint32_t base = static_cast<uint32_t>(vertices.size());
-        for (size_t i = from; i <= to; ++i) {
-            vertices.push_back(a(s[i]));
-            vertices.push_back(b(s[i]));
-            uv.push_back({0, s[i].distance / 4.0f});
-            uv.push_back({1, s[i].distance / 4.0f});
-        }
-        for (uint32_t q = 0; q < to - from; ++q) {
-            const uint32_t a0 = base + 2 * q, b0 = a0 + 1, a1 = a0 + 2, b1 = a0 + 3;
-            triangles.insert(triangles.end(), {a0, a1, b0, b0, a1, b1});
-        }
+        for (size_t i = from; i <= to; ++i)
+            Edge(s[i], a, b);
+        for (uint32_t q = 0; q < to - from; ++q)
+            Quads(base + 2 * q);
+    }
+    /// The same through the samples `at` alone (in order along the road).
+    template <class A, class B>
+    void Strip(const std::vector<size_t>& at, const std::vector<RoadSample>& s, A a, B b) {
+        if (at.size() < 2) return;
+        const uint32_t base = static_cast<uint32_t>(vertices.size());
+        for (size_t i : at)
+            Edge(s[i], a, b);
+        for (uint32_t q = 0; q + 1 < at.size(); ++q)
+            Quads(base + 2 * q);
     }
     /// A quad p0 p1 p2 p3 facing Cross(p1 - p0, p3 - p0).
     void Quad(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3) {
@@ -272,6 +276,21 @@ struct Geometry {
         uv.insert(uv.end(), {{0, 0}, {0, 1}, {1, 1}, {1, 0}});
         triangles.insert(triangles.end(), {base, base + 1, base + 3, base + 3, base + 1, base + 2});
     }
+
+  private:
+    template <class A, class B>
+    void Edge(const RoadSample& x, A& a, B& b) {
+        vertices.push_back(a(x));
+        vertices.push_back(b(x));
+        uv.push_back({0, x.distance / 4.0f});
+        uv.push_back({1, x.distance / 4.0f});
+    }
+    void Quads(uint32_t a0) {
+        const uint32_t b0 = a0 + 1, a1 = a0 + 2, b1 = a0 + 3;
+        triangles.insert(triangles.end(), {a0, a1, b0, b0, a1, b1});
+    }
+
+  public:
     std::shared_ptr<eng::Mesh> ToMesh(const std::string& name) const {
         auto mesh = std::make_shared<eng::Mesh>();
         mesh->name = name;
@@ -305,6 +324,40 @@ std::vector<std::pair<size_t, size_t>> Runs(const std::vector<RoadSample>& s, F 
 
 Vector3 At(const RoadSample& s, float across, float height = 0) {
     return s.point + s.right * across + s.up * height;
+}
+
+/// The samples of from..to that a surface of the road's cross-section (corners at +-half width,
+/// from `low` to `high` above the deck) needs to keep its shape within `tolerance` m: on a straight,
+/// level stretch of one width and bank the samples between two kept ones add only triangles. At most
+/// `maxSpan` samples apart, so a stretch still culls and fogs in short pieces.
+std::vector<size_t> ShapeSamples(const std::vector<RoadSample>& s, size_t from, size_t to, float low,
+                                 float high, float tolerance, size_t maxSpan) {
+    std::vector<size_t> at{from};
+    auto corner = [&](const RoadSample& x, int c) {
+        return At(x, (c & 1) ? x.width * 0.5f : -x.width * 0.5f, (c & 2) ? high : low);
+    };
+    auto fits = [&](size_t k, size_t j) { // every sample between k and j on the straight k..j
+        const float d0 = s[k].distance, span = s[j].distance - d0;
+        if (!(span > 0)) return false;
+        for (size_t m = k + 1; m < j; ++m) {
+            const float t = (s[m].distance - d0) / span;
+            for (int c = 0; c < 4; ++c) {
+                const Vector3 want = corner(s[m], c);
+                const Vector3 got = Vector3::Lerp(corner(s[k], c), corner(s[j], c), t);
+                if ((want - got).sqrMagnitude() > tolerance * tolerance) return false;
+            }
+        }
+        return true;
+    };
+    size_t k = from;
+    while (k < to) {
+        size_t j = k + 1;
+        while (j < to && j - k < maxSpan && fits(k, j + 1))
+            ++j;
+        at.push_back(j);
+        k = j;
+    }
+    return at;
 }
 
 eng::GameObject& ChildNamed(eng::GameObject& parent, const std::string& name) {
@@ -355,7 +408,9 @@ struct BuiltRoad {
 
 namespace {
 
-constexpr size_t kBuiltRoadsKept = 16; ///< the roads of a level pack's level or two
+constexpr size_t kBuiltRoadsKept = 16;   ///< the roads of a level pack's level or two
+constexpr float kShapeTolerance = 0.01f; ///< m the structure's corners may stray from the samples
+constexpr size_t kShapeSpan = 8;         ///< samples at most between two of the structure's
 
 std::list<BuiltRoad>& BuiltRoads() {
     static std::list<BuiltRoad> kept; // most recently used first
@@ -428,10 +483,18 @@ void Road::Build() {
                 from, to, s, [&](const RoadSample& x) { return At(x, half(x)); },
                 [&](const RoadSample& x) { return At(x, half(x), -depth); });
         };
-        sides(structure);
+        // The structure through the samples its shape needs (the collider and the deck take all).
+        const std::vector<size_t> shape =
+            ShapeSamples(s, from, to, -depth, 0.0f, kShapeTolerance, kShapeSpan);
         sides(collider);
         structure.Strip(
-            from, to, s, [&](const RoadSample& x) { return At(x, half(x), -depth); },
+            shape, s, [&](const RoadSample& x) { return At(x, -half(x), -depth); },
+            [&](const RoadSample& x) { return At(x, -half(x)); });
+        structure.Strip(
+            shape, s, [&](const RoadSample& x) { return At(x, half(x)); },
+            [&](const RoadSample& x) { return At(x, half(x), -depth); });
+        structure.Strip(
+            shape, s, [&](const RoadSample& x) { return At(x, half(x), -depth); },
             [&](const RoadSample& x) { return At(x, -half(x), -depth); });
         // End caps: the start faces back, the end forward.
         const RoadSample& a = s[from];
@@ -440,27 +503,33 @@ void Road::Build() {
         structure.Quad(At(b, half(b), -depth), At(b, half(b)), At(b, -half(b)), At(b, -half(b), -depth));
     }
     for (auto [from, to] : railRuns) {
-        for (Geometry* g : {&structure, &collider}) {
+        auto rails = [&, from = from, to = to](Geometry& g, const auto& at) {
             // Left rail: inner face (faces right), top, outer face (faces left).
-            g->Strip(
-                from, to, s, [&](const RoadSample& x) { return At(x, -half(x) + rw, rh); },
+            g.Strip(
+                at, s, [&](const RoadSample& x) { return At(x, -half(x) + rw, rh); },
                 [&](const RoadSample& x) { return At(x, -half(x) + rw); });
-            g->Strip(
-                from, to, s, [&](const RoadSample& x) { return At(x, -half(x), rh); },
+            g.Strip(
+                at, s, [&](const RoadSample& x) { return At(x, -half(x), rh); },
                 [&](const RoadSample& x) { return At(x, -half(x) + rw, rh); });
             // Right rail: inner face (faces left), top.
-            g->Strip(
-                from, to, s, [&](const RoadSample& x) { return At(x, half(x) - rw); },
+            g.Strip(
+                at, s, [&](const RoadSample& x) { return At(x, half(x) - rw); },
                 [&](const RoadSample& x) { return At(x, half(x) - rw, rh); });
-            g->Strip(
-                from, to, s, [&](const RoadSample& x) { return At(x, half(x) - rw, rh); },
+            g.Strip(
+                at, s, [&](const RoadSample& x) { return At(x, half(x) - rw, rh); },
                 [&](const RoadSample& x) { return At(x, half(x), rh); });
-        }
+        };
+        std::vector<size_t> all;
+        for (size_t i = from; i <= to; ++i)
+            all.push_back(i);
+        rails(collider, all);
+        const std::vector<size_t> shape = ShapeSamples(s, from, to, 0.0f, rh, kShapeTolerance, kShapeSpan);
+        rails(structure, shape);
         structure.Strip(
-            from, to, s, [&](const RoadSample& x) { return At(x, -half(x)); },
+            shape, s, [&](const RoadSample& x) { return At(x, -half(x)); },
             [&](const RoadSample& x) { return At(x, -half(x), rh); });
         structure.Strip(
-            from, to, s, [&](const RoadSample& x) { return At(x, half(x), rh); },
+            shape, s, [&](const RoadSample& x) { return At(x, half(x), rh); },
             [&](const RoadSample& x) { return At(x, half(x)); });
     }
 

@@ -23,6 +23,28 @@ std::string RoadScene(const std::string& points, const std::string& extra = "") 
            points + "}]}" + extra + "]}";
 }
 
+/// Distance from `p` to the triangle abc (the closest point by its Voronoi regions).
+float DistanceToTriangle(const Vector3& p, const Vector3& a, const Vector3& b, const Vector3& c) {
+    const Vector3 ab = b - a, ac = c - a, ap = p - a;
+    const float d1 = Vector3::Dot(ab, ap), d2 = Vector3::Dot(ac, ap);
+    if (d1 <= 0 && d2 <= 0) return (p - a).magnitude();
+    const Vector3 bp = p - b;
+    const float d3 = Vector3::Dot(ab, bp), d4 = Vector3::Dot(ac, bp);
+    if (d3 >= 0 && d4 <= d3) return bp.magnitude();
+    const float vc = d1 * d4 - d3 * d2;
+    if (vc <= 0 && d1 >= 0 && d3 <= 0) return (p - (a + ab * (d1 / (d1 - d3)))).magnitude();
+    const Vector3 cp = p - c;
+    const float d5 = Vector3::Dot(ab, cp), d6 = Vector3::Dot(ac, cp);
+    if (d6 >= 0 && d5 <= d6) return cp.magnitude();
+    const float vb = d5 * d2 - d1 * d6;
+    if (vb <= 0 && d2 >= 0 && d6 <= 0) return (p - (a + ac * (d2 / (d2 - d6)))).magnitude();
+    const float va = d3 * d6 - d5 * d4;
+    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0)
+        return (p - (b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6))))).magnitude();
+    const float denom = 1.0f / (va + vb + vc);
+    return (p - (a + ab * (vb * denom) + ac * (vc * denom))).magnitude();
+}
+
 class RoadTest : public testing_core::CoreTest {
   protected:
     Road& TheRoad() { return *Obj("Road").GetComponent<Road>(); }
@@ -84,6 +106,44 @@ TEST_F(RoadTest, BankingTiltsTheDeckTowardTheLoweredSide) {
     }
 }
 
+TEST_F(RoadTest, TheStructureKeepsItsShapeWithOnlyTheSamplesItNeeds) {
+    // 300 m straight and level, then a climbing bend with rails: every corner of the cross-section
+    // at every sample lies on the structure, which spends few triangles on the straight.
+    Load("Road", RoadScene(R"([{"position": [0, 0, 0]}, {"position": [0, 0, 300]},
+        {"position": [0, 0, 301], "rails": false}, {"position": [60, 10, 380]}, {"position": [140, 10, 400]}])"));
+    Frames(1);
+    Road& road = TheRoad();
+    const eng::Mesh& structure = *Obj("Road").GetComponents<eng::MeshRenderer>()[3]->mesh;
+    const std::vector<game::RoadSample>& samples = road.centreLine().samples;
+    float worst = 0;
+    size_t straight = 0;
+    for (const game::RoadSample& x : samples) {
+        if (x.gap) continue;
+        straight += x.point.z < 300.0f;
+        const float h = x.width * 0.5f;
+        std::vector<Vector3> corners{x.point - x.right * h - x.up * road.thickness,
+                                     x.point + x.right * h - x.up * road.thickness, x.point - x.right * h,
+                                     x.point + x.right * h};
+        if (x.rails) {
+            corners.push_back(x.point - x.right * h + x.up * road.railHeight);
+            corners.push_back(x.point + x.right * h + x.up * road.railHeight);
+        }
+        for (const Vector3& p : corners) {
+            float best = 1e9f;
+            for (size_t t = 0; t + 2 < structure.triangles.size(); t += 3)
+                best = std::min(best, DistanceToTriangle(p, structure.vertices[structure.triangles[t]],
+                                                         structure.vertices[structure.triangles[t + 1]],
+                                                         structure.vertices[structure.triangles[t + 2]]));
+            worst = std::max(worst, best);
+        }
+    }
+    EXPECT_LT(worst, 0.015f);
+    // The straight's ~150 samples: its rails, sides and underside (9 quads a sample at full detail)
+    // every 8 samples at most.
+    ASSERT_GT(straight, 140u);
+    EXPECT_LT(structure.triangleCount(), (samples.size() - straight) * 18 + straight * 18 / 6);
+}
+
 TEST_F(RoadTest, RenderMeshesFaceOutwardAndStayWithinBudget) {
     // A kilometre with a bend: deck and kerbs face up, the underside down; all meshes drawable.
     Load("Road",
@@ -112,7 +172,7 @@ TEST_F(RoadTest, RenderMeshesFaceOutwardAndStayWithinBudget) {
     EXPECT_GT(road.centreLine().length(), 1000.0f);
     EXPECT_GE(road.renderTriangles(), 5000u);
     EXPECT_LE(road.renderTriangles(), 20000u);
-    EXPECT_LE(road.colliderTriangles(), road.renderTriangles());
+    EXPECT_LE(road.colliderTriangles(), 20000u);
     // Kerb stripes alternate: both colours are in use.
     EXPECT_EQ(renderers[1]->sharedMaterial()->color, road.kerbColor);
     EXPECT_EQ(renderers[2]->sharedMaterial()->color, road.kerbColor2);
