@@ -34,7 +34,9 @@
 // - Several roads in one level: the autopilot follows every active Road with `autopilotOrder >= 0`,
 //   joined in ascending order (a split path: give the branch -1). Pieces on the road (kickers,
 //   boosters, obstacles) are placed with RoadAnchor.
-// - Triangles: about 26 per sample with rails (13 k for a 1 km road at 2 m steps).
+// - Triangles: the deck and kerbs 6 per sample; the structure (sides, underside, rails) up to 18 per
+//   sample on a bend, down to 18 per 8 samples on a straight, level stretch (it keeps only the samples
+//   its shape needs, within 1 cm); the collider 14 per sample with rails, every sample.
 #include <memory>
 #include <vector>
 
