@@ -149,6 +149,13 @@ TEST_F(RenderHeadlessTest, BadMeshAndMaterialDataIsRefusedWithAReason) {
     EXPECT_FALSE(Material::FromJson("[1, 2", error));
     EXPECT_FALSE(Material::FromJson(R"({"color": [1, 1e300, 1]})", error));
     EXPECT_NE(error.find("out of range for a float"), std::string::npos) << error;
+    for (const char* queue : {R"("late")", "2000.5", "-1", "9000"}) {
+        EXPECT_FALSE(Material::FromJson(std::string(R"({"renderQueue": )") + queue + "}", error)) << queue;
+        EXPECT_NE(error.find("renderQueue"), std::string::npos) << error;
+    }
+    auto ground = Material::FromJson(R"({"renderQueue": 2100})", error);
+    ASSERT_TRUE(ground) << error;
+    EXPECT_EQ(ground->renderQueue, 2100);
 
     Mesh m;
     m.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};

@@ -176,6 +176,33 @@ TEST_F(ScreenshotTest, PartsOfALongMeshOutsideTheViewAreNotDrawn) {
     EXPECT_GT(s.image->GetPixel(320, 340).r, 0.1f);
 }
 
+TEST_F(ScreenshotTest, OpaqueSurfacesAreDrawnInTheirMaterialsQueueOrder) {
+    // A blue copy of the red box in the same place: where two surfaces are at the same depth the one
+    // drawn later shows, so the box's centre tells which queue went first.
+    struct Case {
+        int boxQueue, copyQueue;
+        bool blue;
+    } cases[] = {{2000, 2100, true}, {2100, 2000, false}};
+    for (const Case& c : cases) {
+        bool made = false;
+        auto overlay = [&](DrawList2D&) {
+            if (made) return;
+            made = true;
+            auto box = GameObject::Find("Box");
+            if (!box) return;
+            Ref<GameObject> copy = Instantiate(*box);
+            box->GetComponent<MeshRenderer>()->material().renderQueue = c.boxQueue;
+            Material& m = copy->GetComponent<MeshRenderer>()->material();
+            m.renderQueue = c.copyQueue;
+            m.color = {0.1f, 0.2f, 0.9f, 1};
+        };
+        Shot s = RunScene(Path("queue.png"), 4, false, false, overlay);
+        const Color centre = At(*s.image, s.boxOnScreen.x, s.boxOnScreen.y);
+        EXPECT_EQ(centre.b > centre.r, c.blue)
+            << c.boxQueue << " / " << c.copyQueue << ": " << centre.r << " " << centre.g << " " << centre.b;
+    }
+}
+
 TEST_F(ScreenshotTest, AntiAliasingModesSmoothEdgesWithoutMovingThem) {
     Shot none = RunScene(Path("none.png"), 3, false, false);
     Shot fxaa = RunScene(Path("fxaa.png"), 3, false, false, {}, {AntiAliasing::Fxaa});

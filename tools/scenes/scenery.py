@@ -385,7 +385,8 @@ def look_materials(look):
     tex_chequer = texture("Chequer", 64, chequer)
     crown = look.get("crown", [0.2, 0.48, 0.22])
     mats = {
-        "ground": material("SceneryGround" + name, texture=tex_ground, textureSmooth=True),
+        # Drawn after the road and props that stand on it, so the pixels they hide are never shaded.
+        "ground": material("SceneryGround" + name, texture=tex_ground, textureSmooth=True, renderQueue=2100),
         "road": material("SceneryRoad" + name, texture=tex_road, textureSmooth=True),
         "crown": material("SceneryCrown" + name, color=crown + [1]),
         "trunk": material("SceneryTrunk", color=[0.42, 0.3, 0.2, 1]),

@@ -72,6 +72,14 @@ std::shared_ptr<Material> Material::FromJson(const std::string& text, std::strin
         !ReadBool(j, "transparent", m->transparent, error) ||
         !ReadBool(j, "doubleSided", m->doubleSided, error))
         return nullptr;
+    if (j.contains("renderQueue")) {
+        const auto& q = j["renderQueue"];
+        if (!q.is_number_integer() || q.get<int64_t>() < 0 || q.get<int64_t>() > 5000) {
+            error = "\"renderQueue\" must be a whole number from 0 to 5000";
+            return nullptr;
+        }
+        m->renderQueue = static_cast<int>(q.get<int64_t>());
+    }
     m->color = {c[0], c[1], c[2], c[3]};
     m->emissionColor = {e[0], e[1], e[2], 1};
     m->mainTextureOffset = {off[0], off[1]};

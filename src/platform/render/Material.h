@@ -11,7 +11,7 @@
 // Material file (JSON, every key optional):
 //   {"color": [1, 1, 1, 1], "texture": "sprites/road.png", "textureOffset": [0, 0],
 //    "textureScale": [1, 1], "textureSmooth": false, "emission": [0, 0, 0], "unlit": false, "transparent":
-//    false, "doubleSided": false, "floats": {"_Intensity": 1.0}}
+//    false, "doubleSided": false, "renderQueue": 2000, "floats": {"_Intensity": 1.0}}
 #include <map>
 #include <memory>
 #include <string>
@@ -34,6 +34,11 @@ class Material {
     bool unlit = false;                     ///< colour × texture only, no lighting
     bool transparent = false;               ///< alpha-blended, drawn after opaque surfaces
     bool doubleSided = false;               ///< draw back faces too
+    /// Opaque surfaces are drawn in ascending order of this (0..5000; 2000 for most). Ground that
+    /// everything else stands on gets a later one: the road and props in front of it are drawn first,
+    /// so the depth test rejects its hidden pixels before they are shaded.
+    int renderQueue = kGeometryQueue;
+    static constexpr int kGeometryQueue = 2000;
 
     void SetFloat(const std::string& property, float value);
     /// The property's value, or `fallback` (0) when it was never set.

@@ -799,6 +799,8 @@ void Renderer::Render() {
             if (casts) addRuns(I.casters, lightFrustum, false);
         }
         auto byState = [](const DrawItem& a, const DrawItem& b) {
+            if (a.material->renderQueue != b.material->renderQueue)
+                return a.material->renderQueue < b.material->renderQueue;
             if (a.features != b.features) return a.features < b.features;
             if (a.material != b.material) return a.material < b.material;
             if (a.mesh != b.mesh) return a.mesh < b.mesh;

@@ -6,7 +6,8 @@
 //  2. The sun's shadow map: the shadow casters near the camera drawn from the brightest directional
 //     light into a depth texture fitted round the first `RenderSettings::shadowDistance` metres of the
 //     view, its origin snapped to whole texels so shadows stand still while the camera moves.
-//  3. Opaque meshes batched by program features, material and mesh into instanced draws (each draw's
+//  3. Opaque meshes in their materials' `renderQueue` order (ground last, behind what stands on it),
+//     batched within a queue by program features, material and mesh into instanced draws (each draw's
 //     program holds only what it uses: MeshPrograms); then the sky (gradient, sun, clouds) where
 //     nothing was drawn; then transparent meshes far to near.
 //  4. With FXAA, Bloom or SunShafts the scene goes through an offscreen target and the post passes
