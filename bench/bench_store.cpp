@@ -60,6 +60,10 @@ void Print(const char* what, const Figures& f) {
 int main(int argc, char** argv) {
     eng::Product::Set({build::kProductName, build::kWindowTitle, build::kDataFolderName, build::kUserAgent,
                        build::kAdvertiser});
+    if (argc > 2 || (argc == 2 && argv[1][0] == '-')) { // an option, not a folder to write into
+        std::fprintf(stderr, "usage: bench_store [folder]\n");
+        return argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) ? 0 : 2;
+    }
     const fs::path dir = (argc > 1 ? fs::path(argv[1]) : eng::DataFolder::Default()) / "bench_store";
     std::error_code ec;
     fs::create_directories(dir, ec);
