@@ -4,6 +4,8 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "platform/core/Log.h"
 
@@ -11,15 +13,23 @@ namespace eng {
 
 void LogException(std::string_view className, std::string_view method, const std::exception_ptr& error);
 
-template <class F>
-bool Guarded(std::string_view className, std::string_view method, F&& fn) {
+/// `className()` gives the class name, asked only when there is something to log (a loop over every
+/// behaviour of the frame need not look each one's name up).
+template <class Name, class F>
+requires std::is_invocable_r_v<std::string_view, Name&>
+bool Guarded(Name&& className, std::string_view method, F&& fn) {
     try {
         fn();
         return true;
     } catch (...) {
-        LogException(className, method, std::current_exception());
+        LogException(className(), method, std::current_exception());
         return false;
     }
+}
+
+template <class F>
+bool Guarded(std::string_view className, std::string_view method, F&& fn) {
+    return Guarded([className] { return className; }, method, std::forward<F>(fn));
 }
 
 } // namespace eng

@@ -290,12 +290,7 @@ void Runtime::RunList(int list, const char* method, void (Behaviour::*fn)()) {
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = l.items[i];
         if (!b || !b->m_started || b->isBeingDestroyed()) continue;
-        // The guard of Guard.h, with the class name looked up only when there is something to log.
-        try {
-            (b->*fn)();
-        } catch (...) {
-            LogException(b->typeName(), method, std::current_exception());
-        }
+        Guarded([b] { return b->typeName(); }, method, [&] { (b->*fn)(); });
     }
 }
 
