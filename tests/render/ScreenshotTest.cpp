@@ -36,6 +36,15 @@ struct Shot {
     int exitCode = -1;
 };
 
+/// Options of a window run `w` × `h` pixels.
+RuntimeOptions WindowRun(int w, int h) {
+    RuntimeOptions o;
+    o.headless = false;
+    o.windowWidth = w;
+    o.windowHeight = h;
+    return o;
+}
+
 /// Runs RenderTest in a 640×360 window for `frames` frames, with a screenshot of the last one.
 /// Anti-aliasing is off unless `graphics` says otherwise, so pixels compare exactly.
 Shot RunScene(const std::string& file, int frames, bool bloom, bool shafts, const Draw2DSource& overlay = {},
@@ -43,11 +52,7 @@ Shot RunScene(const std::string& file, int frames, bool bloom, bool shafts, cons
     Shot s;
     const GraphicsSettings kept = Renderer::graphics();
     Renderer::SetGraphics(graphics);
-    RuntimeOptions o;
-    o.headless = false;
-    o.windowWidth = 640;
-    o.windowHeight = 360;
-    Runtime rt(o);
+    Runtime rt(WindowRun(640, 360));
     Renderer* r = rt.subsystem<Renderer>();
     if (!r || !r->ok()) ADD_FAILURE() << "no renderer in a window run";
     rt.LoadSceneNow("RenderTest", SceneManager::BuildIndexOf("RenderTest"));
@@ -275,11 +280,7 @@ TEST_F(ScreenshotTest, LatePresentShowsTheSamePictureAndEveryFrameOnce) {
     for (const bool on : {true, false}) {
         SCOPED_TRACE(on ? "late" : "at once");
         Renderer::SetLatePresent(on);
-        RuntimeOptions o;
-        o.headless = false;
-        o.windowWidth = 320;
-        o.windowHeight = 180;
-        Runtime rt(o);
+        Runtime rt(WindowRun(320, 180));
         Window* w = Window::Current();
         Renderer* r = rt.subsystem<Renderer>();
         ASSERT_TRUE(w && w->ok() && r);
@@ -326,11 +327,7 @@ TEST_F(ScreenshotTest, BloomAndSunShaftsAddPassesAndLightWhenEnabled) {
 // Every program the renderer can ask for compiles (a failing one would leave its surfaces undrawn):
 // each combination of features, less those that never meet (an unlit surface has no lights).
 TEST_F(ScreenshotTest, EveryMeshProgramCompiles) {
-    RuntimeOptions o;
-    o.headless = false;
-    o.windowWidth = 64;
-    o.windowHeight = 64;
-    Runtime rt(o);
+    Runtime rt(WindowRun(64, 64));
     Renderer* r = rt.subsystem<Renderer>();
     ASSERT_TRUE(r && r->ok());
     MeshPrograms programs;
