@@ -96,6 +96,82 @@ TEST(WheelGround, RayBoxCases) {
     }
 }
 
+// Rays met against the objects gathered once around them hit what the broadphase walk hits: the same
+// object, child, fraction and normal, over stepped mesh ground, boxes, a compound's children, a moving
+// body, a trigger (never hit by a wheel ray) and gaps between them.
+TEST(WheelGround, NearbyObjectsHitWhatTheBroadphaseWalkHits) {
+    PhysicsWorld world;
+    BodyDesc ground;
+    ground.type = BodyType::Static;
+    ground.shape = SteppedTiles(20, 1.5f, 0.2f);
+    world.CreateBody(ground);
+    GroundBox(world, {1, 0.3f, 1}, {3, 0.6f, -2});
+    GroundBox(world, {0.5f, 1, 4}, {-6, 0.5f, 5});
+    BodyDesc compound;
+    compound.type = BodyType::Static;
+    compound.shape = Shape::Compound({{Shape::Box({1, 0.2f, 1}), {0, 0.8f, 0}, {}},
+                                      {Shape::Box({0.4f, 0.4f, 0.4f}), {2.2f, 0.4f, 0}, {}}});
+    compound.position = {-2, 0, -7};
+    world.CreateBody(compound);
+    BodyDesc crate;
+    crate.shape = Shape::Box({0.5f, 0.5f, 0.5f});
+    crate.position = {7, 0.5f, 7};
+    world.CreateBody(crate);
+    BodyDesc coin;
+    coin.type = BodyType::Static;
+    coin.isTrigger = true;
+    coin.shape = Shape::Box({0.5f, 0.5f, 0.5f});
+    coin.position = {0, 0.6f, 0};
+    world.CreateBody(coin);
+    world.Step(1.0f / 60); // bounds in place
+
+    struct Ray : btCollisionWorld::ClosestRayResultCallback {
+        int child = -1;
+        Ray(const btVector3& f, const btVector3& t) : ClosestRayResultCallback(f, t) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return static_cast<const btCollisionObject*>(proxy->m_clientObject)->hasContactResponse() &&
+                   ClosestRayResultCallback::needsCollision(proxy);
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+            child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+            return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
+        }
+    };
+    NearbyObjects nearby;
+    int hits = 0, compoundHits = 0;
+    for (float z = -9; z <= 9; z += 0.7f)
+        for (float x = -9; x <= 9; x += 0.9f) {
+            // Four wheel rays of a car standing at (x, z), one of them slanted.
+            const btVector3 tops[4] = {{x - 0.8f, 1.8f, z - 1.3f},
+                                       {x + 0.8f, 1.8f, z - 1.3f},
+                                       {x - 0.8f, 1.8f, z + 1.3f},
+                                       {x + 0.8f, 1.8f, z + 1.3f}};
+            btVector3 lo(1e9f, 1e9f, 1e9f), hi = -lo;
+            btVector3 ends[4];
+            for (int i = 0; i < 4; ++i) {
+                ends[i] = tops[i] + btVector3(i == 3 ? 0.3f : 0.0f, -1.9f, 0);
+                lo.setMin(tops[i]), lo.setMin(ends[i]), hi.setMax(tops[i]), hi.setMax(ends[i]);
+            }
+            nearby.Gather(world.bt(), lo, hi);
+            for (int i = 0; i < 4; ++i) {
+                Ray walk(tops[i], ends[i]), near(tops[i], ends[i]);
+                RayTest(world.bt(), tops[i], ends[i], walk);
+                nearby.RayTest(tops[i], ends[i], near);
+                ASSERT_EQ(near.hasHit(), walk.hasHit()) << x << ", " << z << " wheel " << i;
+                if (!walk.hasHit()) continue;
+                ++hits;
+                if (walk.m_collisionObject->getCollisionShape()->isCompound()) ++compoundHits;
+                EXPECT_EQ(near.m_collisionObject, walk.m_collisionObject) << x << ", " << z;
+                EXPECT_EQ(near.child, walk.child) << x << ", " << z;
+                EXPECT_EQ(near.m_closestHitFraction, walk.m_closestHitFraction) << x << ", " << z;
+                EXPECT_EQ(near.m_hitNormalWorld, walk.m_hitNormalWorld) << x << ", " << z;
+                EXPECT_TRUE(walk.m_collisionObject->hasContactResponse());
+            }
+        }
+    EXPECT_GT(hits, 2000);
+    EXPECT_GT(compoundHits, 10);
+}
+
 // The test car at rest on one huge ground box (also near its far end, and on a box of a compound) stays
 // put, as it does on a mesh.
 TEST(WheelGround, CarRestsStillOnAHugeBox) {

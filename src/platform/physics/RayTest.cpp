@@ -118,12 +118,43 @@ struct ExactRay : btBroadphaseRayCallback {
     }
 };
 
+struct Collect : btBroadphaseAabbCallback {
+    std::vector<btBroadphaseProxy*>& out;
+    explicit Collect(std::vector<btBroadphaseProxy*>& o) : out(o) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        out.push_back(const_cast<btBroadphaseProxy*>(proxy));
+        return true;
+    }
+};
+
 } // namespace
 
 void RayTest(const btCollisionWorld& world, const btVector3& from, const btVector3& to,
              btCollisionWorld::RayResultCallback& callback) {
     ExactRay ray(from, to, callback);
     const_cast<btCollisionWorld&>(world).getBroadphase()->rayTest(from, to, ray);
+}
+
+void NearbyObjects::Gather(const btCollisionWorld& world, const btVector3& aabbMin,
+                           const btVector3& aabbMax) {
+    m_proxies.clear();
+    Collect collect(m_proxies);
+    const_cast<btCollisionWorld&>(world).getBroadphase()->aabbTest(aabbMin, aabbMax, collect);
+}
+
+void NearbyObjects::RayTest(const btVector3& from, const btVector3& to,
+                            btCollisionWorld::RayResultCallback& callback) const {
+    ExactRay ray(from, to, callback);
+    // The broadphase's own ray walk tests its (looser) tree bounds; a ray that misses an object's own
+    // bounds cannot hit its shape, so testing those instead leaves the hits as they were.
+    for (btBroadphaseProxy* proxy : m_proxies) {
+        const btVector3 bounds[2] = {proxy->m_aabbMin, proxy->m_aabbMax};
+        btScalar tmin = 1, lambdaMin = 0;
+        if (!btRayAabb2(from, ray.m_rayDirectionInverse, ray.m_signs, bounds, tmin, lambdaMin,
+                        ray.m_lambda_max))
+            continue;
+        if (!ray.process(proxy)) return;
+    }
 }
 
 } // namespace eng::physics

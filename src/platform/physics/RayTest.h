@@ -7,6 +7,8 @@
 // RayTest walks the broadphase like btCollisionWorld::rayTest but meets boxes (also inside compounds)
 // with an exact slab test in double precision; every other shape goes through Bullet as before.
 // A ray that starts inside a box does not hit it (as Bullet's convex test does).
+#include <vector>
+
 #include <btBulletCollisionCommon.h>
 
 namespace eng::physics {
@@ -15,6 +17,23 @@ namespace eng::physics {
 /// addSingleResult (normal in world space, compound children reported as m_triangleIndex, part -1).
 void RayTest(const btCollisionWorld& world, const btVector3& from, const btVector3& to,
              btCollisionWorld::RayResultCallback& callback);
+
+/// The objects near a few short rays, gathered from the broadphase once so each ray meets only those
+/// instead of walking the broadphase's trees again (a car's wheel rays, every step, in a level of a few
+/// hundred static bodies). Gather with a box holding every ray, then RayTest each ray inside it: the
+/// hits are RayTest's own, met in the broadphase's order. Valid until an object moves or is removed.
+class NearbyObjects {
+  public:
+    NearbyObjects() { m_proxies.reserve(32); }
+    void Gather(const btCollisionWorld& world, const btVector3& aabbMin, const btVector3& aabbMax);
+    /// `from` and `to` must lie inside the gathered box.
+    void RayTest(const btVector3& from, const btVector3& to,
+                 btCollisionWorld::RayResultCallback& callback) const;
+    size_t size() const { return m_proxies.size(); }
+
+  private:
+    std::vector<btBroadphaseProxy*> m_proxies;
+};
 
 /// The exact ray-box test on its own: `from`, `to` in the box's local frame, `half` its half extents
 /// (margin included). On a hit sets `fraction` (0..1 along from → to) and the local outward `normal`.

@@ -224,6 +224,20 @@ void WheelSet::Step(btCollisionWorld* world, float dt) {
     const float g = gravity.length();
     ComputeSprungMasses(m_body.mass());
 
+    // Every wheel's ray is known before any wheel pushes the body: the objects near them are gathered
+    // from the broadphase once for the step.
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+    for (auto& wp : m_wheels) {
+        const WheelSettings& s = wp->settings;
+        const btVector3 top = obj * ToBt(s.center);
+        const btVector3 to = top - up * (std::max(s.suspensionDistance, 0.0f) + std::max(s.radius, 1e-3f));
+        lo.setMin(top);
+        lo.setMin(to);
+        hi.setMax(top);
+        hi.setMax(to);
+    }
+    m_nearby.Gather(*world, lo, hi);
+
     bool anyGrounded = false;
     for (auto& wp : m_wheels) {
         Wheel& w = *wp;
@@ -251,7 +265,7 @@ void WheelSet::Step(btCollisionWorld* world, float dt) {
         const btVector3 top = obj * ToBt(s.center);
         const btVector3 to = top - up * (L + r);
         WheelRay ray(top, to, rb);
-        RayTest(*world, top, to, ray);
+        m_nearby.RayTest(top, to, ray);
         w.m_xPrev = w.m_x;
         w.m_ground = nullptr;
         float penetration = 0;

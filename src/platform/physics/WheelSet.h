@@ -23,6 +23,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RayTest.h"
 
 namespace eng::physics {
 
@@ -143,6 +144,7 @@ class WheelSet {
     void ComputeSprungMasses(float bodyMass);
     Body& m_body;
     std::vector<std::unique_ptr<Wheel>> m_wheels;
+    NearbyObjects m_nearby; ///< what the wheel rays of the current step can meet
 };
 
 } // namespace eng::physics
