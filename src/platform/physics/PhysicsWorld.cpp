@@ -145,10 +145,16 @@ class World : public btDiscreteDynamicsWorld {
 
     /// Kinematic bodies only: the stock pass walks every object (for bodies switched to kinematic
     /// after they were added, which Body never does: a change of type takes the body out and back).
+    /// A scenery trigger (a spinning pick-up) pushes nothing and nobody reads its speed: it keeps its
+    /// pose without the velocity Bullet would derive from the move.
     void saveKinematicState(btScalar timeStep) override {
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
             btRigidBody* body = m_nonStaticRigidBodies[i];
-            if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+            if (body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
+            const Body* b = BodyOf(body);
+            if (b && b->isTrigger() && b->isScenery())
+                body->setInterpolationWorldTransform(body->getWorldTransform());
+            else
                 body->saveKinematicState(timeStep);
         }
     }
