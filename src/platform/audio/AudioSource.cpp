@@ -92,16 +92,10 @@ void AudioSource::SetTime(float seconds) {
 }
 
 void AudioSource::Sync() {
+    // One call to the mixer a frame (each takes the lock the audio thread mixes under).
     Mixer* m = CurrentMixer();
-    if (!m || m->State(m_voice) == Mixer::VoiceState::None) {
-        Stop(); // finished: forget the voice
-        return;
-    }
-    if (clip.get() != m_voiceClip) {
-        Stop(); // another clip was set on a playing source
-        return;
-    }
-    m->SetParams(m_voice, mute ? 0.0f : volume, pitch, loop);
+    if (!m || clip.get() != m_voiceClip || !m->SetParams(m_voice, mute ? 0.0f : volume, pitch, loop))
+        Stop(); // finished (forget the voice), or another clip was set on a playing source
 }
 
 void AudioSource::OnEnable() {

@@ -77,13 +77,14 @@ void Mixer::SetPaused(VoiceId id, bool paused) {
     if (Voice* v = Find(id)) v->state = paused ? Slot::Paused : Slot::Playing;
 }
 
-void Mixer::SetParams(VoiceId id, float volume, float pitch, bool loop) {
+bool Mixer::SetParams(VoiceId id, float volume, float pitch, bool loop) {
     std::lock_guard<std::mutex> hold(m_lock);
-    if (Voice* v = Find(id)) {
-        v->volume = Clamp01(volume);
-        v->pitch = ClampPitch(pitch);
-        v->loop = loop;
-    }
+    Voice* v = Find(id);
+    if (!v) return false;
+    v->volume = Clamp01(volume);
+    v->pitch = ClampPitch(pitch);
+    v->loop = loop;
+    return true;
 }
 
 void Mixer::Seek(VoiceId id, double seconds) {

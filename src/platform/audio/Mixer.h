@@ -45,7 +45,8 @@ class Mixer {
                   bool loop);
     void Stop(VoiceId id);
     void SetPaused(VoiceId id, bool paused);
-    void SetParams(VoiceId id, float volume, float pitch, bool loop);
+    /// False when the voice is gone (finished, stopped or reused): nothing is set then.
+    bool SetParams(VoiceId id, float volume, float pitch, bool loop);
     void Seek(VoiceId id, double seconds);
     VoiceState State(VoiceId id) const;
     /// Seconds into the clip (0 for a stale id).
