@@ -143,6 +143,18 @@ class World : public btDiscreteDynamicsWorld {
             if (o->isActive()) updateSingleAabb(o);
     }
 
+    /// Awake dynamic bodies only: the stock pass also damps and integrates every sleeping one (a
+    /// level's resting crates) each step, with the zero velocity sleep gave it, into a pose nothing
+    /// reads (a woken body is integrated afresh, and a sleeping one is neither moved nor solved).
+    void predictUnconstraintMotion(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject() || body->getActivationState() == ISLAND_SLEEPING) continue;
+            body->applyDamping(timeStep);
+            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+        }
+    }
+
     /// Kinematic bodies only: the stock pass walks every object (for bodies switched to kinematic
     /// after they were added, which Body never does: a change of type takes the body out and back).
     /// A scenery trigger (a spinning pick-up) pushes nothing and nobody reads its speed: it keeps its
