@@ -126,8 +126,7 @@ void VehicleController2017::Update() {
             throw IndexOutOfRange("Wheel_Transforms has " + std::to_string(Wheel_Transforms.size()) +
                                   " entries, wanted " + std::to_string(i));
         Transform& t = *Wheel_Transforms[i];
-        t.SetPosition(p);
-        t.SetRotation(q);
+        t.SetPositionAndRotation(p, q);
     }
     // 5. Boost: 30 m/s² along the car's forward axis for this frame's time, whatever the mass.
     GameObject& effect = gameObject().child(0).child(3);

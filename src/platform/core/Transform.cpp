@@ -57,6 +57,13 @@ void Transform::SetRotation(const Quaternion& q) {
     SetLocalRotation(p ? Quaternion::Inverse(p->rotation()) * q : q);
 }
 
+void Transform::SetPositionAndRotation(const Vector3& pos, const Quaternion& q) {
+    const Transform* p = parent();
+    m_localPosition = p ? p->InverseTransformPoint(pos) : pos;
+    m_localRotation = (p ? Quaternion::Inverse(p->rotation()) * q : q).normalized();
+    Touch();
+}
+
 Vector3 Transform::lossyScale() const {
     const Transform* p = parent();
     return p ? Vector3::Scale(p->lossyScale(), m_localScale) : m_localScale;
@@ -123,8 +130,7 @@ Transform& Transform::root() const {
 }
 
 void Transform::SetPoseFromPhysics(const Vector3& worldPos, const Quaternion& worldRot) {
-    SetPosition(worldPos);
-    SetRotation(worldRot);
+    SetPositionAndRotation(worldPos, worldRot);
 }
 
 } // namespace eng

@@ -30,6 +30,8 @@ class Transform : public Component {
     void SetPosition(const Vector3& p);
     Quaternion rotation() const;
     void SetRotation(const Quaternion& q);
+    /// Both at once (the same values as SetPosition then SetRotation, one change counted).
+    void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
     void SetEulerAngles(const Vector3& e) { SetRotation(Quaternion::Euler(e)); }
     /// World scale, ignoring rotation in the chain (as lossyScale).
