@@ -94,6 +94,36 @@ TEST_F(CoreTest, ReparentKeepsWorldPoseOrLocalValues) {
     EXPECT_THROW(a.SetParent(&a), std::invalid_argument);
 }
 
+// Setting the pose at once under a rotated, scaled parent chain gives exactly what the two setters give.
+TEST_F(CoreTest, PositionAndRotationAtOnceMatchTheTwoSetters) {
+    auto& scene = runtime->NewScene("T");
+    auto& root = scene.AddRoot(std::make_unique<GameObject>("Root"));
+    auto& mid = scene.AddRoot(std::make_unique<GameObject>("Mid"));
+    auto& a = scene.AddRoot(std::make_unique<GameObject>("A"));
+    auto& b = scene.AddRoot(std::make_unique<GameObject>("B"));
+    root.transform().SetPosition({3, -1, 7});
+    root.transform().SetRotation(Quaternion::Euler(10, 200, -5));
+    root.transform().SetLocalScale({2, 0.5f, 1.5f});
+    mid.SetParent(&root, false);
+    mid.transform().SetLocalPosition({0.4f, 1, -2});
+    mid.transform().SetLocalRotation(Quaternion::Euler(0, 35, 12));
+    a.SetParent(&mid, false);
+    b.SetParent(&mid, false);
+    const Vector3 p{-4.5f, 2.25f, 11};
+    const Quaternion q = Quaternion::Euler(33, -71, 8);
+    a.transform().SetPosition(p);
+    a.transform().SetRotation(q);
+    const uint64_t before = b.transform().version();
+    b.transform().SetPositionAndRotation(p, q);
+    EXPECT_EQ(b.transform().version(), before + 1);
+    const Vector3 pa = a.transform().localPosition(), pb = b.transform().localPosition();
+    const Quaternion qa = a.transform().localRotation(), qb = b.transform().localRotation();
+    EXPECT_TRUE(pa.x == pb.x && pa.y == pb.y && pa.z == pb.z);
+    EXPECT_TRUE(qa.x == qb.x && qa.y == qb.y && qa.z == qb.z && qa.w == qb.w);
+    EXPECT_NEAR(Vector3::Distance(b.transform().position(), p), 0.0f, 1e-4f);
+    EXPECT_LT(Quaternion::Angle(b.transform().rotation(), q), 0.05f);
+}
+
 TEST_F(CoreTest, ATransformIsNotDestroyedAloneAndADyingObjectIsNotKept) {
     Load("S", kTemplate);
     GameObject& car = Obj("Car");
