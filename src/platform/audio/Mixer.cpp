@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/core/Log.h"
 
@@ -129,11 +130,13 @@ int Mixer::activeVoices() const {
 }
 
 void Mixer::ReleaseFinished() {
-    std::array<std::shared_ptr<const AudioClip>, kMaxVoices> drop; // freed after the lock
+    // Freed after the lock; made only in a frame where a voice finished (most frames none does).
+    std::optional<std::array<std::shared_ptr<const AudioClip>, kMaxVoices>> drop;
     std::lock_guard<std::mutex> hold(m_lock);
     for (size_t i = 0; i < m_voices.size(); ++i)
         if (m_voices[i].state == Slot::Finished && m_voices[i].clip) {
-            drop[i] = std::move(m_voices[i].clip);
+            if (!drop) drop.emplace();
+            (*drop)[i] = std::move(m_voices[i].clip);
             m_voices[i].data = nullptr;
             m_voices[i].state = Slot::Free;
         }
