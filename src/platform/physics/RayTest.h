@@ -29,7 +29,6 @@ class NearbyObjects {
     /// `from` and `to` must lie inside the gathered box.
     void RayTest(const btVector3& from, const btVector3& to,
                  btCollisionWorld::RayResultCallback& callback) const;
-    size_t size() const { return m_proxies.size(); }
 
   private:
     std::vector<btBroadphaseProxy*> m_proxies;
