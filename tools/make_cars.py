@@ -191,10 +191,12 @@ class Profile:
 def stations(p):
     c = p.c
     zs = set()
+    # Even steps of 10 cm along the length: between the glasshouse and the arches (which get steps of
+    # their own below) the section changes slowly.
     z = p.zt
     while z < p.zn:
         zs.add(round(z, 4))
-        z += 0.07
+        z += 0.10
     zs.add(round(p.zn, 4))
     for k in ("rw0", "rw1", "ws1", "ws0"):
         for d in (-0.012, 0.0, 0.012):
