@@ -61,6 +61,9 @@ SPOILER_STYLES = 4
 WHEEL_Y = -0.10
 SUSPENSION = 0.25
 SIDE_GRIP_PEAK = 0.2  # rad of sideways slip where the tyre grips most; beyond it the tyre slides
+# Rounding steps of the small parts' edges (lamps, plates, trim, mirrors, spoilers): one step is a
+# bevel whose smoothed normals read as round from the chase camera, at a third of the triangles of two.
+TRIM_SEGS = 1
 
 
 def materials(g, car):
@@ -188,10 +191,12 @@ class Profile:
 def stations(p):
     c = p.c
     zs = set()
+    # Even steps of 10 cm along the length: between the glasshouse and the arches (which get steps of
+    # their own below) the section changes slowly.
     z = p.zt
     while z < p.zn:
         zs.add(round(z, 4))
-        z += 0.07
+        z += 0.10
     zs.add(round(p.zn, 4))
     for k in ("rw0", "rw1", "ws1", "ws0"):
         for d in (-0.012, 0.0, 0.012):
@@ -306,8 +311,8 @@ def lights_and_trim(p):
         y = ynose - (0.07 if c["kind"] != "super" else 0.03)
         hh = 0.055 if c["kind"] != "coupe" else 0.06
         rounded_box(head, (x, y, zn - 0.06), (hw, hh, 0.07), 0.03,
-                    axes=((1, 0, 0), norm((0, 1, -0.35)), norm((0, 0.35, 1))))
-        rounded_box(ind, (sx * (wn - 0.05), y - 0.01, zn - 0.13), (0.035, hh * 0.8, 0.06), 0.02)
+                    axes=((1, 0, 0), norm((0, 1, -0.35)), norm((0, 0.35, 1))), segs=TRIM_SEGS)
+        rounded_box(ind, (sx * (wn - 0.05), y - 0.01, zn - 0.13), (0.035, hh * 0.8, 0.06), 0.02, segs=TRIM_SEGS)
     parts["HeadLights"] = head
     parts["Indicators"] = ind
     # Tail lights: a wide cluster each side (the supercar: round pairs).
@@ -324,26 +329,27 @@ def lights_and_trim(p):
                     tail.tri(*((cx + q[1], ytail + q[2], zt + 0.03 + q[0]) for q in t))
         else:
             rounded_box(tail, (sx * (wt - 0.22), ytail, zt + 0.03), (0.2 if c["kind"] != "suv" else 0.09,
-                        0.06 if c["kind"] != "suv" else 0.16, 0.06), 0.025)
+                        0.06 if c["kind"] != "suv" else 0.16, 0.06), 0.025, segs=TRIM_SEGS)
     parts["TailLights"] = tail
     # Grille and bumpers.
     trim = Mesh("Trim", "Trim", crease=45)
     gy = (ynose + yb_n) / 2 - 0.02
     gw = wn - (0.30 if c["kind"] != "super" else 0.2)
-    rounded_box(trim, (0, gy, zn - 0.005), (gw, 0.07 if c["kind"] != "super" else 0.05, 0.04), 0.03)
-    rounded_box(trim, (0, yb_n + 0.03, zn - 0.04), (wn - 0.06, 0.045, 0.07), 0.04)  # front splitter
+    rounded_box(trim, (0, gy, zn - 0.005), (gw, 0.07 if c["kind"] != "super" else 0.05, 0.04), 0.03, segs=TRIM_SEGS)
+    rounded_box(trim, (0, yb_n + 0.03, zn - 0.04), (wn - 0.06, 0.045, 0.07), 0.04, segs=TRIM_SEGS)  # front splitter
     ybr = p.bottom(zt + 0.06)
-    rounded_box(trim, (0, ybr + 0.05, zt + 0.06), (wt - 0.03, 0.06, 0.08), 0.045)  # rear bumper
+    rounded_box(trim, (0, ybr + 0.05, zt + 0.06), (wt - 0.03, 0.06, 0.08), 0.045, segs=TRIM_SEGS)  # rear bumper
     # Side skirts between the arches.
     for sx in (-1, 1):
         z0, z1 = p.axles[1] + c["r"] + 0.12, p.axles[0] - c["r"] - 0.12
         x = sx * (p.half_width(0) - 0.02)
-        rounded_box(trim, (x, c["clear"] + 0.03, (z0 + z1) / 2), (0.04, 0.04, (z1 - z0) / 2), 0.03)
+        rounded_box(trim, (x, c["clear"] + 0.03, (z0 + z1) / 2), (0.04, 0.04, (z1 - z0) / 2), 0.03, segs=TRIM_SEGS)
     parts["Trim"] = trim
     # Plates and exhausts.
     plate = Mesh("Plates", "Plate", crease=50)
-    rounded_box(plate, (0, gy - 0.1 if c["kind"] != "super" else yb_n + 0.14, zn + 0.012), (0.24, 0.055, 0.012), 0.01)
-    rounded_box(plate, (0, ytail - 0.12, zt - 0.008), (0.24, 0.055, 0.012), 0.01)
+    rounded_box(plate, (0, gy - 0.1 if c["kind"] != "super" else yb_n + 0.14, zn + 0.012), (0.24, 0.055, 0.012), 0.01,
+                segs=TRIM_SEGS)
+    rounded_box(plate, (0, ytail - 0.12, zt - 0.008), (0.24, 0.055, 0.012), 0.01, segs=TRIM_SEGS)
     parts["Plates"] = plate
     chrome = Mesh("Exhausts", "Chrome", crease=50)
     pipes = [-1, 1] if c["kind"] in ("super", "coupe", "sport") else [1]
@@ -357,7 +363,7 @@ def lights_and_trim(p):
     # The floor between the wheels, so no light shows through under the car.
     floor = Mesh("Floor", "Underbody", crease=60)
     rounded_box(floor, (0, c["clear"] + 0.08, 0), (p.half_width(0) - c["tyre"] - 0.06, 0.07,
-                                                   c["length"] / 2 - 0.25), 0.03)
+                                                   c["length"] / 2 - 0.25), 0.03, segs=TRIM_SEGS)
     parts["Floor"] = floor
     return parts
 
@@ -372,22 +378,22 @@ def mirror_meshes(p, style):
     for sx in (-1, 1):
         if style == 0:  # classic: a box on a short arm
             cx = sx * (w + 0.09)
-            rounded_box(housing, (cx, yl + 0.12, z), (0.09, 0.065, 0.05), 0.035)
-            rounded_box(housing, (sx * (w - 0.01), yl + 0.08, z + 0.02), (0.05, 0.025, 0.04), 0.015)
-            rounded_box(glass, (cx, yl + 0.12, z - 0.051), (0.075, 0.052, 0.006), 0.004)
+            rounded_box(housing, (cx, yl + 0.12, z), (0.09, 0.065, 0.05), 0.035, segs=TRIM_SEGS)
+            rounded_box(housing, (sx * (w - 0.01), yl + 0.08, z + 0.02), (0.05, 0.025, 0.04), 0.015, segs=TRIM_SEGS)
+            rounded_box(glass, (cx, yl + 0.12, z - 0.051), (0.075, 0.052, 0.006), 0.004, segs=TRIM_SEGS)
         elif style == 1:  # aero: a teardrop on a slim stalk
             cx = sx * (w + 0.11)
             taper = lambda q: (q[0], q[1] * (0.75 + 0.25 * (q[2] + 0.07) / 0.14), q[2])
-            rounded_box(housing, (cx, yl + 0.15, z), (0.085, 0.05, 0.07), 0.045, deform=taper)
+            rounded_box(housing, (cx, yl + 0.15, z), (0.085, 0.05, 0.07), 0.045, deform=taper, segs=TRIM_SEGS)
             rounded_box(housing, (sx * (w + 0.02), yl + 0.08, z + 0.02), (0.015, 0.06, 0.025), 0.012,
-                        axes=(norm((1, 0, 0)), norm((sx * -0.5, 1, 0)), (0, 0, 1)))
-            rounded_box(glass, (cx, yl + 0.15, z - 0.071), (0.07, 0.035, 0.005), 0.004)
+                        axes=(norm((1, 0, 0)), norm((sx * -0.5, 1, 0)), (0, 0, 1)), segs=TRIM_SEGS)
+            rounded_box(glass, (cx, yl + 0.15, z - 0.071), (0.07, 0.035, 0.005), 0.004, segs=TRIM_SEGS)
         else:  # racing: carbon, flat and wide on two struts
             cx = sx * (w + 0.10)
-            rounded_box(housing, (cx, yl + 0.13, z), (0.10, 0.04, 0.045), 0.02)
+            rounded_box(housing, (cx, yl + 0.13, z), (0.10, 0.04, 0.045), 0.02, segs=TRIM_SEGS)
             for dz in (-0.02, 0.025):
-                rounded_box(housing, (sx * (w + 0.02), yl + 0.08, z + dz), (0.05, 0.012, 0.01), 0.008)
-            rounded_box(glass, (cx, yl + 0.13, z - 0.046), (0.088, 0.03, 0.005), 0.004)
+                rounded_box(housing, (sx * (w + 0.02), yl + 0.08, z + dz), (0.05, 0.012, 0.01), 0.008, segs=TRIM_SEGS)
+            rounded_box(glass, (cx, yl + 0.13, z - 0.046), (0.088, 0.03, 0.005), 0.004, segs=TRIM_SEGS)
     return housing, glass
 
 
@@ -400,26 +406,27 @@ def spoiler_mesh(p, style):
     deck = p.belt(zt + 0.22)
     if style == 0:  # lip on the boot's edge
         rounded_box(m, (0, deck + 0.025, zt + 0.16), (w - 0.12, 0.02, 0.09), 0.018,
-                    axes=((1, 0, 0), norm((0, 1, 0.5)), norm((0, -0.5, 1))))
+                    axes=((1, 0, 0), norm((0, 1, 0.5)), norm((0, -0.5, 1))), segs=TRIM_SEGS)
     elif style == 1:  # a GT wing on two struts
         y = deck + 0.24
         rounded_box(m, (0, y, zt + 0.2), (w - 0.06, 0.022, 0.15), 0.02,
-                    axes=((1, 0, 0), norm((0, 1, 0.18)), norm((0, -0.18, 1))))
+                    axes=((1, 0, 0), norm((0, 1, 0.18)), norm((0, -0.18, 1))), segs=TRIM_SEGS)
         for sx in (-1, 1):
-            rounded_box(m, (sx * (w - 0.35), (deck + y) / 2, zt + 0.24), (0.018, (y - deck) / 2, 0.05), 0.012)
+            rounded_box(m, (sx * (w - 0.35), (deck + y) / 2, zt + 0.24), (0.018, (y - deck) / 2, 0.05), 0.012,
+                        segs=TRIM_SEGS)
     elif style == 2:  # a tall wing with end plates
         y = deck + 0.36
         rounded_box(m, (0, y, zt + 0.18), (w, 0.025, 0.17), 0.02,
-                    axes=((1, 0, 0), norm((0, 1, 0.25)), norm((0, -0.25, 1))))
+                    axes=((1, 0, 0), norm((0, 1, 0.25)), norm((0, -0.25, 1))), segs=TRIM_SEGS)
         for sx in (-1, 1):
-            rounded_box(m, (sx * (w + 0.01), y - 0.02, zt + 0.18), (0.012, 0.09, 0.2), 0.01)
+            rounded_box(m, (sx * (w + 0.01), y - 0.02, zt + 0.18), (0.012, 0.09, 0.2), 0.01, segs=TRIM_SEGS)
             rounded_box(m, (sx * (w - 0.45), (deck + y) / 2, zt + 0.22), (0.02, (y - deck) / 2, 0.06), 0.014,
-                        axes=((1, 0, 0), norm((0, 1, -0.3)), norm((0, 0.3, 1))))
+                        axes=((1, 0, 0), norm((0, 1, -0.3)), norm((0, 0.3, 1))), segs=TRIM_SEGS)
     else:  # roof spoiler over the rear window
         zr = c["rw1"] - 0.02
         y = p.belt(zr) + p.greenhouse(zr) + 0.04
         rounded_box(m, (0, y, zr - 0.08), (p.half_width(zr) * c["tumble"] - 0.02, 0.018, 0.13), 0.016,
-                    axes=((1, 0, 0), norm((0, 1, 0.35)), norm((0, -0.35, 1))))
+                    axes=((1, 0, 0), norm((0, 1, 0.35)), norm((0, -0.35, 1))), segs=TRIM_SEGS)
     return m
 
 
@@ -445,10 +452,11 @@ def tyre_mesh(c):
     rim = R * 0.66
     m = Mesh("Tyre", "Tyre", crease=35)
     hw = W / 2
-    prof = [(-hw * 0.82, rim * 0.98), (-hw * 0.95, rim * 1.08), (-hw, R * 0.80), (-hw * 0.97, R * 0.93),
-            (-hw * 0.85, R * 0.99), (-hw * 0.6, R), (hw * 0.6, R), (hw * 0.85, R * 0.99), (hw * 0.97, R * 0.93),
-            (hw, R * 0.80), (hw * 0.95, rim * 1.08), (hw * 0.82, rim * 0.98)]
-    lathe(m, prof, 28)
+    # Bead, sidewall bulge, shoulder, tread: the shoulder's curve in one step each side, 24 steps round
+    # (the silhouette stays round at the chase camera's distance).
+    prof = [(-hw * 0.82, rim * 0.98), (-hw, R * 0.80), (-hw * 0.92, R * 0.96), (-hw * 0.6, R), (hw * 0.6, R),
+            (hw * 0.92, R * 0.96), (hw, R * 0.80), (hw * 0.82, rim * 0.98)]
+    lathe(m, prof, 24)
     return m
 
 
