@@ -50,11 +50,30 @@ class DisplayForTests {
                m_error + ")";
     }
 
+    /// Can SDL's offscreen driver (EGL, no X server) open a GL window here? The environment is left as
+    /// it was.
+    static bool OffscreenWorks() {
+        const char* d = std::getenv("DISPLAY");
+        const char* v = std::getenv("SDL_VIDEODRIVER");
+        const std::string display = d ? d : "", driver = v ? v : "";
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        unsetenv("DISPLAY");
+        std::string error;
+        const bool ok = Probe(error);
+        if (d) setenv("DISPLAY", display.c_str(), 1);
+        if (v)
+            setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
+        else
+            unsetenv("SDL_VIDEODRIVER");
+        return ok;
+    }
+
   private:
     /// Can SDL open a GL window here?
-    bool Works() {
+    bool Works() { return Probe(m_error); }
+    static bool Probe(std::string& error) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            m_error = SDL_GetError();
+            error = SDL_GetError();
             return false;
         }
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -69,7 +88,7 @@ class DisplayForTests {
             }
             SDL_DestroyWindow(w);
         }
-        if (!ok) m_error = SDL_GetError();
+        if (!ok) error = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return ok;
     }

@@ -76,7 +76,13 @@ Runtime::~Runtime() {
     m_persistent->Unload();
     m_routines.clear();
     m_persistent.reset();
-    m_subsystems.clear();
+    // Last made, first gone: the renderer frees its GL objects while the window's context still
+    // exists, and each subsystem can still reach the ones made before it.
+    while (!m_subsystems.empty()) {
+        std::unique_ptr<Subsystem> last = std::move(m_subsystems.back());
+        m_subsystems.pop_back();
+        last.reset();
+    }
     SceneLoader::ForgetBuiltScenes(); // with them the assets they hold
     s_current = nullptr;
     Time::Reset();
