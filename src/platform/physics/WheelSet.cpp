@@ -228,13 +228,14 @@ void WheelSet::Step(btCollisionWorld* world, float dt) {
     // from the broadphase once for the step.
     btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
     for (auto& wp : m_wheels) {
-        const WheelSettings& s = wp->settings;
-        const btVector3 top = obj * ToBt(s.center);
-        const btVector3 to = top - up * (std::max(s.suspensionDistance, 0.0f) + std::max(s.radius, 1e-3f));
-        lo.setMin(top);
-        lo.setMin(to);
-        hi.setMax(top);
-        hi.setMax(to);
+        Wheel& w = *wp;
+        const WheelSettings& s = w.settings;
+        w.m_rayTop = obj * ToBt(s.center);
+        w.m_rayEnd = w.m_rayTop - up * (std::max(s.suspensionDistance, 0.0f) + std::max(s.radius, 1e-3f));
+        lo.setMin(w.m_rayTop);
+        lo.setMin(w.m_rayEnd);
+        hi.setMax(w.m_rayTop);
+        hi.setMax(w.m_rayEnd);
     }
     m_nearby.Gather(*world, lo, hi);
 
@@ -262,10 +263,8 @@ void WheelSet::Step(btCollisionWorld* world, float dt) {
         w.m_omega /= 1.0f + std::max(s.wheelDampingRate, 0.0f) * dt * w.m_invInertia;
 
         // 2. Ground under the wheel.
-        const btVector3 top = obj * ToBt(s.center);
-        const btVector3 to = top - up * (L + r);
-        WheelRay ray(top, to, rb);
-        m_nearby.RayTest(top, to, ray);
+        WheelRay ray(w.m_rayTop, w.m_rayEnd, rb);
+        m_nearby.RayTest(w.m_rayTop, w.m_rayEnd, ray);
         w.m_xPrev = w.m_x;
         w.m_ground = nullptr;
         float penetration = 0;

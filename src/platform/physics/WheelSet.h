@@ -117,6 +117,7 @@ class Wheel {
     bool m_sticky = false;
     btRigidBody* m_ground = nullptr;
     btVector3 m_groundRel;
+    btVector3 m_rayTop, m_rayEnd; ///< this step's ground ray, world space
 };
 
 class WheelSet {
