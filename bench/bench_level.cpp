@@ -6,7 +6,9 @@
 // level's own static colliders (road meshes, kickers, rails), put each step where the game's car was
 // and given the same wheel torques and steering, so the floor does the same ground work as the game.
 // The floor's frames follow the game's (a frame with no step costs nothing, one with two steps both),
-// so `ratio` compares like with like: median game frame without the driver / median floor frame.
+// so `ratio` compares like with like: median game frame without the driver / median floor frame. The
+// floor replays each stretch of 64 game frames as soon as it is driven, so a machine whose speed
+// drifts over the run slows the game and its floor alike.
 // What the game's world simulates beyond the floor is printed beside it: the other dynamic bodies awake
 // a frame (crates and pushers on the road) and the static bodies, triggers included (coins, zones).
 //
@@ -33,6 +35,7 @@
 #include <execinfo.h>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -274,78 +277,89 @@ std::vector<ReloadResult> MeasureReloads(const std::string& scene, int level, in
     return out;
 }
 
-/// Replays the game's car states in a bare world: µs per game frame.
-std::vector<double> MeasureFloor(const FloorScene& f, const std::vector<int>& stepsPerFrame,
-                                 const std::vector<CarState>& after, const std::vector<size_t>& firstState,
-                                 double& perStep) {
-    physics::PhysicsWorld world;
-    for (const auto& s : f.statics) {
+/// The game's car states replayed in a bare world: µs per game frame.
+class FloorWorld {
+  public:
+    FloorWorld(const FloorScene& f, const Vector3& start) {
+        for (const auto& s : f.statics) {
+            physics::BodyDesc d;
+            d.type = physics::BodyType::Static;
+            d.shape = s.shape;
+            d.position = s.position;
+            d.rotation = s.rotation;
+            m_world.CreateBody(d);
+        }
         physics::BodyDesc d;
-        d.type = physics::BodyType::Static;
-        d.shape = s.shape;
-        d.position = s.position;
-        d.rotation = s.rotation;
-        world.CreateBody(d);
+        d.shape = f.carShape;
+        d.mass = f.mass;
+        d.position = start;
+        m_car = &m_world.CreateBody(d);
+        m_car->SetCenterOfMass(f.com);
+        m_car->SetDrag(f.drag);
+        m_car->SetAngularDrag(f.angularDrag);
+        m_car->SetUseGravity(f.gravity);
+        m_car->SetContinuous(f.continuous);
+        m_car->SetInterpolate(f.interpolate);
+        for (const auto& w : f.wheels)
+            m_wheels.push_back(&m_car->wheels().Add(w));
     }
-    physics::BodyDesc d;
-    d.shape = f.carShape;
-    d.mass = f.mass;
-    d.position = after.empty() ? Vector3{} : after.front().position;
-    physics::Body& car = world.CreateBody(d);
-    car.SetCenterOfMass(f.com);
-    car.SetDrag(f.drag);
-    car.SetAngularDrag(f.angularDrag);
-    car.SetUseGravity(f.gravity);
-    car.SetContinuous(f.continuous);
-    car.SetInterpolate(f.interpolate);
-    std::vector<physics::Wheel*> wheels;
-    for (const auto& w : f.wheels)
-        wheels.push_back(&car.wheels().Add(w));
 
-    auto put = [&](const CarState& s) {
-        car.SetPose(s.position, s.rotation);
-        car.SetVelocity(s.velocity);
-        car.SetAngularVelocity(s.angularVelocity);
-    };
-    auto drive = [&](const CarState& s) {
-        for (size_t i = 0; i < wheels.size() && 3 * i + 2 < s.wheels.size(); ++i) {
-            wheels[i]->motorTorque = s.wheels[3 * i];
-            wheels[i]->brakeTorque = s.wheels[3 * i + 1];
-            wheels[i]->steerAngle = s.wheels[3 * i + 2];
+    /// One game frame: the car put where it was before the frame's steps, with the wheel inputs the
+    /// game gave them, then `steps` steps timed.
+    double Frame(const CarState& before, const CarState& inputs, int steps) {
+        m_car->SetPose(before.position, before.rotation);
+        m_car->SetVelocity(before.velocity);
+        m_car->SetAngularVelocity(before.angularVelocity);
+        for (size_t i = 0; i < m_wheels.size() && 3 * i + 2 < inputs.wheels.size(); ++i) {
+            m_wheels[i]->motorTorque = inputs.wheels[3 * i];
+            m_wheels[i]->brakeTorque = inputs.wheels[3 * i + 1];
+            m_wheels[i]->steerAngle = inputs.wheels[3 * i + 2];
         }
-    };
-    std::vector<double> us(stepsPerFrame.size(), 0.0);
-    double total = 0;
-    long steps = 0;
-    for (size_t frame = 0; frame < stepsPerFrame.size(); ++frame) {
-        const size_t state = firstState[frame];
-        if (stepsPerFrame[frame] == 0 || state == 0 || state >= after.size()) continue;
-        put(after[state - 1]);
-        drive(after[state]);
-        for (int k = 0; k < stepsPerFrame[frame]; ++k) {
+        double us = 0;
+        for (int k = 0; k < steps; ++k) {
             auto t0 = std::chrono::steady_clock::now();
-            world.Step();
+            m_world.Step();
             auto t1 = std::chrono::steady_clock::now();
-            const double u = std::chrono::duration<double, std::micro>(t1 - t0).count();
-            us[frame] += u;
-            total += u;
-            ++steps;
+            us += std::chrono::duration<double, std::micro>(t1 - t0).count();
         }
+        m_total += us;
+        m_steps += steps;
+        return us;
     }
-    perStep = steps ? total / static_cast<double>(steps) : 0;
-    return us;
-}
+
+    double perStep() const { return m_steps ? m_total / static_cast<double>(m_steps) : 0; }
+
+  private:
+    physics::PhysicsWorld m_world;
+    physics::Body* m_car = nullptr;
+    std::vector<physics::Wheel*> m_wheels;
+    double m_total = 0;
+    long m_steps = 0;
+};
+
+/// Game frames between two stretches of floor frames: short enough that a machine whose speed drifts
+/// (another load, a clock change) slows both alike, long enough that each keeps its own caches warm.
+constexpr size_t kFloorBlock = 64;
 
 /// Drives one level to its end; false when it could not be entered.
 bool RunLevel(const std::string& scene, int level, bool fixture, LevelResult& out) {
     testing_road::RoadWorld store("bench"); // a new player: nothing left over from the last level
     out.scene = scene;
     out.level = level;
-    std::vector<double> us, driver;
+    std::vector<double> us, driver, floorUs;
     std::vector<int> stepsPerFrame;
     std::vector<size_t> firstState; // index into `after` of the state after this frame's steps
     std::vector<CarState> after;
     FloorScene floor;
+    std::unique_ptr<FloorWorld> floorWorld;
+    size_t replayed = 0; // driven frames the floor has replayed
+    auto replay = [&] {
+        for (; replayed < stepsPerFrame.size(); ++replayed) {
+            const size_t state = firstState[replayed];
+            if (stepsPerFrame[replayed] == 0 || state == 0 || state >= after.size() || !floorWorld) continue;
+            floorUs[replayed] = floorWorld->Frame(after[state - 1], after[state], stepsPerFrame[replayed]);
+        }
+    };
     {
         Runtime rt;
         if (fixture) store.Register();
@@ -398,6 +412,7 @@ bool RunLevel(const std::string& scene, int level, bool fixture, LevelResult& ou
             if (body && !floor.haveCar && pilot && pilot->started()) {
                 CaptureCar(floor, *carBody, *body);
                 CaptureStatics(floor); // the level's pieces are live by now
+                floorWorld = std::make_unique<FloorWorld>(floor, body->position());
             }
             if (body && steps > 0) after.push_back(Capture(*body));
             if (pilot && pilot->started() && Time::timeScale() > 0) {
@@ -430,8 +445,11 @@ bool RunLevel(const std::string& scene, int level, bool fixture, LevelResult& ou
                         ++out.awakeOthers;
                 out.gameStatics = static_cast<size_t>(w.bt().getNumCollisionObjects() - moving.size());
                 firstState.push_back(body && steps > 0 ? after.size() - 1 : 0);
+                floorUs.push_back(0);
+                if (stepsPerFrame.size() - replayed >= kFloorBlock) replay();
             }
         }
+        replay();
         game::Autopilot::MeasureCost(false);
         game::AutopilotEndOfRun(); // prints the result line when no dialog has shown
         out.line = game::AutopilotResultLine();
@@ -447,7 +465,8 @@ bool RunLevel(const std::string& scene, int level, bool fixture, LevelResult& ou
     out.all = Of(us);
     out.game = Of(game);
     out.driver = Of(driver);
-    out.floor = Of(MeasureFloor(floor, stepsPerFrame, after, firstState, out.floorPerStep));
+    out.floor = Of(floorUs);
+    out.floorPerStep = floorWorld ? floorWorld->perStep() : 0;
     out.floorStatics = floor.statics.size();
     out.ok = true;
     return true;
