@@ -155,6 +155,7 @@ void PhysicsScene::DropWheels(Rigidbody& rb) {
 }
 
 void PhysicsScene::DestroyOwnBody(Collider& c) {
+    if (c.m_ownBody) EraseOne(m_kinematicOwn, &c);
     if (c.m_ownBody) m_world.DestroyBody(*c.m_ownBody);
     c.m_ownBody = nullptr;
     WatchFixed(c, false);
@@ -186,6 +187,7 @@ void PhysicsScene::BuildOwnBody(Collider& c) {
     b.SetColliderUser(-1, &c);
     if (kinematic) b.SetUser(c.m_attached.get());
     c.m_ownBody = &b;
+    if (kinematic) m_kinematicOwn.push_back(&c);
     c.m_stamp = ChainStamp(c.transform());
     WatchFixed(c, !kinematic);
 }
@@ -338,10 +340,10 @@ void PhysicsScene::SyncIn() {
                 b->SetPose(t.position(), t.rotation());
         }
     }
-    // A fixed body can only have moved if a watched transform did (most steps none does).
+    // A fixed body can only have moved if a watched transform did (most steps none does): then only
+    // the kinematic ones need a look.
     const bool fixedMayHaveMoved = Transform::watchedMoves() != m_watchedMoves;
-    for (Collider* c : m_colliders) {
-        if (c->m_watching && !fixedMayHaveMoved) continue;
+    for (Collider* c : fixedMayHaveMoved ? m_colliders : m_kinematicOwn) {
         physics::Body* b = c->m_ownBody;
         if (!b) continue;
         uint64_t stamp = ChainStamp(c->transform());

@@ -91,6 +91,7 @@ class PhysicsScene : public Scene::Extension {
     physics::PhysicsWorld m_world;
     std::vector<Rigidbody*> m_rigidbodies;
     std::vector<Collider*> m_colliders;
+    std::vector<Collider*> m_kinematicOwn; ///< colliders whose own body is kinematic (followed each step)
     std::vector<WheelCollider*> m_wheels;
     bool m_dirty = false; ///< set by anything that needs a rebuild; Rebuild returns at once when clear
     std::vector<DispatchEvent> m_events;        ///< kept between steps (capacity reused)
