@@ -96,6 +96,7 @@ void Mixer::Seek(VoiceId id, double seconds) {
 }
 
 Mixer::VoiceState Mixer::State(VoiceId id) const {
+    if (!id.valid()) return VoiceState::None; // a source that is not playing: no lock to take
     std::lock_guard<std::mutex> hold(m_lock);
     const Voice* v = Find(id);
     if (!v) return VoiceState::None;
@@ -103,6 +104,7 @@ Mixer::VoiceState Mixer::State(VoiceId id) const {
 }
 
 double Mixer::Position(VoiceId id) const {
+    if (!id.valid()) return 0.0;
     std::lock_guard<std::mutex> hold(m_lock);
     const Voice* v = Find(id);
     return v ? v->position / v->clip->frequency() : 0.0;
