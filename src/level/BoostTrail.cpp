@@ -85,7 +85,22 @@ void BoostTrail::MakePool() {
     }
 }
 
-void BoostTrail::Emit(const eng::Vector3& camPos, float age) {
+BoostTrail::Frame BoostTrail::FrameNow() const {
+    Frame f;
+    if (source) {
+        const eng::Transform& s = *source;
+        const eng::Quaternion r = s.rotation();
+        f.position = s.position();
+        f.right = r * eng::Vector3::right();
+        f.up = r * eng::Vector3::up();
+        f.forward = r * eng::Vector3::forward();
+    }
+    eng::Camera* cam = eng::Camera::main();
+    f.camera = cam ? cam->transform().position() : eng::Vector3{};
+    return f;
+}
+
+void BoostTrail::Emit(const Frame& frame, float age) {
     if (m_pool.empty() || !source) return;
     Flame& f = m_pool[m_next];
     m_next = (m_next + 1) % m_pool.size();
@@ -100,17 +115,16 @@ void BoostTrail::Emit(const eng::Vector3& camPos, float age) {
     f.age = std::max(age, 0.0f);
     f.local = f.local + f.vel * f.age;
     f.on = true;
-    Place(f, camPos, std::min(f.age / std::max(life, 0.05f), 1.0f));
+    Place(f, frame, std::min(f.age / std::max(life, 0.05f), 1.0f));
     f.renderer->SetEnabled(true);
 }
 
-void BoostTrail::Place(Flame& f, const eng::Vector3& camPos, float t) {
-    const eng::Transform& s = *source;
+void BoostTrail::Place(Flame& f, const Frame& frame, float t) {
     const eng::Vector3 at =
-        s.position() + s.right() * f.local.x + s.up() * f.local.y + s.forward() * f.local.z;
+        frame.position + frame.right * f.local.x + frame.up * f.local.y + frame.forward * f.local.z;
     eng::Transform& tr = f.obj->transform();
     tr.SetPosition(at);
-    const eng::Vector3 toFlame = at - camPos;
+    const eng::Vector3 toFlame = at - frame.camera;
     if (toFlame.sqrMagnitude() > 1e-6f) tr.SetRotation(eng::Quaternion::LookRotation(toFlame.normalized()));
     tr.SetLocalScale(eng::Vector3::one() * (startSize + (endSize - startSize) * t));
     const eng::Color c = Mix(hot, cool, t);
@@ -122,8 +136,7 @@ void BoostTrail::LateUpdate() {
     const float dt = eng::Time::deltaTime();
     if (dt <= 0) return; // paused
     if (m_pool.empty() && source) MakePool();
-    eng::Camera* cam = eng::Camera::main();
-    const eng::Vector3 camPos = cam ? cam->transform().position() : eng::Vector3{};
+    const Frame frame = FrameNow(); // placing a flame moves neither the source nor the camera
     const float lifeSecs = std::max(life, 0.05f);
     for (Flame& f : m_pool) {
         if (!f.on || !f.obj) continue;
@@ -135,14 +148,14 @@ void BoostTrail::LateUpdate() {
             continue;
         }
         f.local = f.local + f.vel * dt;
-        Place(f, camPos, t);
+        Place(f, frame, t);
     }
     // New flames after the old have moved, so none moves twice in its first frame.
     if (emitting && source) {
         m_due += dt * std::max(rate, 0.0f);
         for (int guard = 0; m_due >= 1.0f && guard < 16; ++guard) {
             m_due -= 1.0f;
-            Emit(camPos, m_due / std::max(rate, 1.0f));
+            Emit(frame, m_due / std::max(rate, 1.0f));
         }
         m_due = std::min(m_due, 1.0f);
     } else {

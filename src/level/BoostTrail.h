@@ -50,10 +50,15 @@ class BoostTrail : public eng::Behaviour {
         float age = 0;
         bool on = false;
     };
+    /// Where the flames are placed from this frame: the source's position and axes, and the camera.
+    struct Frame {
+        eng::Vector3 position, right, up, forward, camera;
+    };
     void MakePool();
-    void Emit(const eng::Vector3& camPos, float age);
+    Frame FrameNow() const;
+    void Emit(const Frame& frame, float age);
     /// Puts the flame where its offset says, facing the camera, at its size for age fraction `t`.
-    void Place(Flame& f, const eng::Vector3& camPos, float t);
+    void Place(Flame& f, const Frame& frame, float t);
 
     std::vector<Flame> m_pool;
     size_t m_next = 0;
