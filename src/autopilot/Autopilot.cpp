@@ -119,6 +119,7 @@ bool Autopilot::Attach() {
             m_warned = true;
             return false;
         }
+        m_routeIndex = m_route.BuildIndex();
         m_bendRadius.assign(m_route.samples.size(), 0.0f);
         for (size_t i = 0; i < m_route.samples.size(); ++i) {
             const float kappa = m_route.CurvatureAt(m_route.samples[i].distance, kCurvatureSpan);
@@ -299,7 +300,7 @@ void Autopilot::FindObstacles(const Vector3& carPos) {
         if (!h || !h->gameObject().activeInHierarchy()) continue;
         const Vector3 p = h->transform().position();
         if (Vector3::Distance(p, carPos) > kObstacleRange) continue;
-        const float at = m_route.Project(p, m_progress, kObstacleRange + 20.0f);
+        const float at = m_route.Project(p, m_progress, kObstacleRange + 20.0f, &m_routeIndex);
         const RoadSample rs = m_route.SampleAt(at);
         if (at < m_progress - kObstaclePassed || rs.gap) continue;
         const Vector3 d = p - rs.point;
@@ -407,7 +408,7 @@ void Autopilot::DriveFrame() {
     const Vector3 pos = t.position();
     const Vector3 velocity = body->velocity();
     const float speed = velocity.magnitude();
-    float s = m_route.Project(pos, m_progress, 20.0f + speed);
+    float s = m_route.Project(pos, m_progress, 20.0f + speed, &m_routeIndex);
     RoadSample here = m_route.SampleAt(s);
     if (Vector3::Distance(here.point, pos) > kLostDistance) {
         s = m_route.Project(pos);

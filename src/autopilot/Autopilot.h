@@ -117,6 +117,7 @@ class Autopilot : public eng::Behaviour {
     eng::Ref<eng::Rigidbody> m_body;         ///< the car's, found once per car
     const VehicleController2017* m_bodyOf = nullptr;
     CentreLine m_route;
+    CentreLine::Index m_routeIndex;
     /// Per route sample: 1 / curvature (m) over the next kCurvatureSpan m, 0 on a straight. Made once
     /// with the route, so a frame reads the bends ahead without sampling the line.
     std::vector<float> m_bendRadius;

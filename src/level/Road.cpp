@@ -87,7 +87,33 @@ RoadSample CentreLine::SampleAt(float distance) const {
     return out;
 }
 
-float CentreLine::Project(const Vector3& world, float hint, float window) const {
+namespace {
+constexpr size_t kIndexRun = 8; // segments in each of an index's spheres
+} // namespace
+
+CentreLine::Index CentreLine::BuildIndex() const {
+    Index index;
+    index.samples = samples.size();
+    if (samples.size() < 2) return index;
+    for (size_t first = 0; first + 1 < samples.size(); first += kIndexRun) {
+        const size_t last = std::min(first + kIndexRun, samples.size() - 1); // the run's last point
+        Vector3 lo = samples[first].point, hi = lo;
+        for (size_t i = first + 1; i <= last; ++i) {
+            const Vector3& p = samples[i].point;
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+        }
+        const Vector3 c = (lo + hi) * 0.5f;
+        float r = 0;
+        for (size_t i = first; i <= last; ++i)
+            r = std::max(r, (samples[i].point - c).magnitude());
+        index.centre.push_back(c);
+        index.radius.push_back(r);
+    }
+    return index;
+}
+
+float CentreLine::Project(const Vector3& world, float hint, float window, const Index* index) const {
     if (samples.empty()) return 0.0f;
     if (samples.size() == 1) return samples.front().distance;
     size_t from = 0, to = samples.size() - 1;
@@ -104,18 +130,59 @@ float CentreLine::Project(const Vector3& world, float hint, float window) const 
         if (to <= from) to = std::min(from + 1, samples.size() - 1);
         if (to <= from) return samples[from].distance;
     }
-    float best = std::numeric_limits<float>::max();
-    float bestDistance = samples[from].distance;
-    for (size_t i = from; i < to; ++i) {
+    auto squared = [&](size_t i, float& t) { // squared distance to segment i, and where along it
         const Vector3 a = samples[i].point, b = samples[i + 1].point;
         const Vector3 ab = b - a;
         const float len2 = ab.sqrMagnitude();
-        const float t = len2 > 0 ? std::clamp(Vector3::Dot(world - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
-        const float d2 = (a + ab * t - world).sqrMagnitude();
+        t = len2 > 0 ? std::clamp(Vector3::Dot(world - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+        return (a + ab * t - world).sqrMagnitude();
+    };
+    // With an index, a run whose sphere lies farther than some segment's point (one near the hint)
+    // cannot hold the nearest point, nor tie with it: its segments are passed over. The nearest is
+    // still the first segment at the least distance, so the answer is the full search's.
+    const bool indexed = index && index->samples == samples.size() && hint >= 0;
+    float bound = std::numeric_limits<float>::infinity();
+    if (indexed) {
+        const size_t k =
+            std::clamp<size_t>(static_cast<size_t>(std::lower_bound(samples.begin(), samples.end(), hint,
+                                                                    [](const RoadSample& s, float v) {
+                                                                        return s.distance < v;
+                                                                    }) -
+                                                   samples.begin()),
+                               from + 1, to) -
+            1;
+        float t;
+        bound = squared(k, t);
+    }
+    float best = std::numeric_limits<float>::max();
+    float bestDistance = samples[from].distance;
+    for (size_t i = from; i < to;) {
+        if (indexed) {
+            const size_t run = i / kIndexRun;
+            const size_t runEnd = std::min((run + 1) * kIndexRun, to);
+            // A centimetre of slack against rounding: it passes over a little less, never more.
+            const float gap = (world - index->centre.at(run)).magnitude() - index->radius.at(run) - 0.01f;
+            if (gap > 0 && gap * gap > bound) {
+                i = runEnd;
+                continue;
+            }
+            for (; i < runEnd; ++i) {
+                float t;
+                const float d2 = squared(i, t);
+                if (d2 < best) {
+                    best = d2;
+                    bestDistance = eng::mathf::Lerp(samples[i].distance, samples[i + 1].distance, t);
+                }
+            }
+            continue;
+        }
+        float t;
+        const float d2 = squared(i, t);
         if (d2 < best) {
             best = d2;
             bestDistance = eng::mathf::Lerp(samples[i].distance, samples[i + 1].distance, t);
         }
+        ++i;
     }
     return bestDistance;
 }

@@ -83,9 +83,19 @@ class CentreLine {
     float length() const { return samples.empty() ? 0.0f : samples.back().distance; }
     /// The line at `distance` m (clamped to 0..length), interpolated between samples.
     RoadSample SampleAt(float distance) const;
+    /// Spheres round runs of segments, so a search can pass over runs too far away to hold the
+    /// nearest point. Made for one set of samples (BuildIndex); ignored once their count changes.
+    struct Index {
+        std::vector<eng::Vector3> centre;
+        std::vector<float> radius;
+        size_t samples = 0;
+    };
+    Index BuildIndex() const;
     /// Distance along the line of the point nearest `world`. With `hint` >= 0 only the stretch
-    /// hint - window .. hint + window is searched (tracking a car); else the whole line.
-    float Project(const eng::Vector3& world, float hint = -1.0f, float window = 40.0f) const;
+    /// hint - window .. hint + window is searched (tracking a car); else the whole line. An index
+    /// from BuildIndex gives the same answer sooner.
+    float Project(const eng::Vector3& world, float hint = -1.0f, float window = 40.0f,
+                  const Index* index = nullptr) const;
     /// Heading change per metre (1/m, >= 0) over distance .. distance + span (horizontal plane).
     float CurvatureAt(float distance, float span = 8.0f) const;
     /// Appends `other` after this line (distances continue; a jump between them is a gap).

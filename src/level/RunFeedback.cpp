@@ -55,6 +55,7 @@ void RunFeedback::Start() {
         m_baseMaxFov = chaseCamera->maxFov;
     }
     m_route = Road::Route();
+    m_routeIndex = m_route.BuildIndex();
     if (g_lifeLost) {
         g_lifeLost = false;
         const int lives = eng::Prefs::GetInt(keys::GameOverCount(eng::Prefs::GetInt(keys::LevelID)), 2);
@@ -111,7 +112,7 @@ void RunFeedback::Update() {
         if (running && !m_fell) {
             const eng::Vector3 p = m_body->transform().position();
             if (!m_route.empty()) {
-                m_along = m_route.Project(p, m_along, 40.0f);
+                m_along = m_route.Project(p, m_along, 40.0f, &m_routeIndex);
                 const RoadSample at = m_route.SampleAt(m_along);
                 if (p.y < at.point.y - fallDepth && v.y < -3.0f) {
                     m_fell = true;

@@ -59,6 +59,7 @@ class RunFeedback : public eng::Behaviour {
     eng::Ref<eng::GameObject> m_boostEffect; ///< the car's "BoostFlame", on while it boosts
     eng::Ref<BoostTrail> m_trail;            ///< its flames
     CentreLine m_route;
+    CentreLine::Index m_routeIndex;
     float m_along = -1;
     float m_lastSpeed = 0;
     float m_messageLeft = 0;

@@ -326,4 +326,63 @@ TEST(CentreLineTest, ProjectionCurvatureAndJoining) {
                 1e-3f);
 }
 
+// The index only lets the search pass over runs that cannot hold the nearest point: its answers are
+// the full search's, on a line that winds, climbs and passes over itself, and for points exactly
+// between two stretches (a tie, where the first stretch wins).
+TEST(CentreLineTest, IndexedProjectionGivesTheFullSearchsAnswer) {
+    game::CentreLine loop; // a figure of eight with a climb, so the line passes over itself
+    float distance = 0;
+    for (int i = 0; i <= 400; ++i) {
+        const float u = 2 * eng::kPi * i / 400.0f;
+        game::RoadSample s;
+        s.point = {120 * std::sin(u), 8 * std::sin(u / 2) + 4, 60 * std::sin(2 * u)};
+        if (i > 0) distance += Vector3::Distance(s.point, loop.samples.back().point);
+        s.distance = distance;
+        loop.samples.push_back(s);
+    }
+    const game::CentreLine::Index index = loop.BuildIndex();
+    uint32_t seed = 7;
+    auto random = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    int checked = 0;
+    for (int n = 0; n < 3000; ++n) {
+        const float along = random() * loop.length();
+        const game::RoadSample at = loop.SampleAt(along);
+        const Vector3 p = at.point + Vector3{random() - 0.5f, random() - 0.5f, random() - 0.5f} * 30.0f;
+        const float hint = along + (random() - 0.5f) * 20.0f;
+        for (float window : {5.0f, 40.0f, 400.0f}) {
+            ASSERT_EQ(loop.Project(p, hint, window, &index), loop.Project(p, hint, window))
+                << "point " << n << ", window " << window;
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 9000);
+
+    game::CentreLine two; // two parallel stretches 10 m apart, joined at the far end
+    for (int i = 0; i <= 20; ++i) {
+        game::RoadSample s;
+        s.point = {0, 0, 2.0f * i};
+        s.distance = 2.0f * i;
+        two.samples.push_back(s);
+    }
+    for (int i = 0; i <= 20; ++i) {
+        game::RoadSample s;
+        s.point = {10, 0, 40 - 2.0f * i};
+        s.distance = 50 + 2.0f * i;
+        two.samples.push_back(s);
+    }
+    const game::CentreLine::Index twoIndex = two.BuildIndex();
+    for (float z : {3.0f, 17.0f, 31.0f}) {
+        const Vector3 between{5, 0, z};
+        EXPECT_EQ(two.Project(between, 45, 60, &twoIndex), two.Project(between, 45, 60));
+        EXPECT_NEAR(two.Project(between, 45, 60, &twoIndex), z, 1e-4f); // the first stretch
+    }
+    // An index made for other samples is not used.
+    game::CentreLine shorter = two;
+    shorter.samples.resize(30);
+    EXPECT_EQ(shorter.Project({5, 0, 17}, 45, 60, &twoIndex), shorter.Project({5, 0, 17}, 45, 60));
+}
+
 } // namespace
