@@ -95,6 +95,8 @@ CentreLine::Index CentreLine::BuildIndex() const {
     Index index;
     index.samples = samples.size();
     if (samples.size() < 2) return index;
+    for (const RoadSample& s : samples)
+        index.distance.push_back(s.distance);
     for (size_t first = 0; first + 1 < samples.size(); first += kIndexRun) {
         const size_t last = std::min(first + kIndexRun, samples.size() - 1); // the run's last point
         Vector3 lo = samples[first].point, hi = lo;
@@ -116,14 +118,19 @@ CentreLine::Index CentreLine::BuildIndex() const {
 float CentreLine::Project(const Vector3& world, float hint, float window, const Index* index) const {
     if (samples.empty()) return 0.0f;
     if (samples.size() == 1) return samples.front().distance;
+    const bool indexed =
+        index && index->samples == samples.size() && index->distance.size() == samples.size() && hint >= 0;
+    auto lower = [&](float d) { // the first sample at or past distance d
+        if (indexed)            // the index's own copy of the distances: a short walk through memory
+            return static_cast<size_t>(std::lower_bound(index->distance.begin(), index->distance.end(), d) -
+                                       index->distance.begin());
+        return static_cast<size_t>(
+            std::lower_bound(samples.begin(), samples.end(), d,
+                             [](const RoadSample& s, float v) { return s.distance < v; }) -
+            samples.begin());
+    };
     size_t from = 0, to = samples.size() - 1;
     if (hint >= 0) {
-        auto lower = [&](float d) {
-            return static_cast<size_t>(
-                std::lower_bound(samples.begin(), samples.end(), d,
-                                 [](const RoadSample& s, float v) { return s.distance < v; }) -
-                samples.begin());
-        };
         from = lower(hint - window);
         from = from > 0 ? from - 1 : 0;
         to = std::min(lower(hint + window), samples.size() - 1);
@@ -140,17 +147,9 @@ float CentreLine::Project(const Vector3& world, float hint, float window, const 
     // With an index, a run whose sphere lies farther than some segment's point (one near the hint)
     // cannot hold the nearest point, nor tie with it: its segments are passed over. The nearest is
     // still the first segment at the least distance, so the answer is the full search's.
-    const bool indexed = index && index->samples == samples.size() && hint >= 0;
     float bound = std::numeric_limits<float>::infinity();
     if (indexed) {
-        const size_t k =
-            std::clamp<size_t>(static_cast<size_t>(std::lower_bound(samples.begin(), samples.end(), hint,
-                                                                    [](const RoadSample& s, float v) {
-                                                                        return s.distance < v;
-                                                                    }) -
-                                                   samples.begin()),
-                               from + 1, to) -
-            1;
+        const size_t k = std::clamp(lower(hint), from + 1, to) - 1;
         float t;
         bound = squared(k, t);
     }

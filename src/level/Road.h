@@ -88,6 +88,7 @@ class CentreLine {
     struct Index {
         std::vector<eng::Vector3> centre;
         std::vector<float> radius;
+        std::vector<float> distance; ///< each sample's, for the search's window
         size_t samples = 0;
     };
     Index BuildIndex() const;
