@@ -54,8 +54,6 @@ void RunFeedback::Start() {
         m_baseMinFov = chaseCamera->minFov;
         m_baseMaxFov = chaseCamera->maxFov;
     }
-    m_route = Road::Route();
-    m_routeIndex = m_route.BuildIndex();
     if (g_lifeLost) {
         g_lifeLost = false;
         const int lives = eng::Prefs::GetInt(keys::GameOverCount(eng::Prefs::GetInt(keys::LevelID)), 2);
@@ -99,6 +97,13 @@ void RunFeedback::Boost(bool on) {
 void RunFeedback::Update() {
     const float dt = eng::Time::unscaledDeltaTime();
     FindCar();
+    if (!m_haveRoute) {
+        // Not in Start: the level loader switches on the level being played in its own Start, and
+        // until then the scene's roads are whichever level the scene file left on.
+        m_haveRoute = true;
+        m_route = Road::Route();
+        m_routeIndex = m_route.BuildIndex();
+    }
 
     if (m_body) {
         const eng::Vector3 v = m_body->velocity();

@@ -50,6 +50,10 @@ class RunFeedback : public eng::Behaviour {
 
     /// Shows `text` for messageSeconds with a flash of `flashColor` (alpha = strength).
     void Show(const std::string& text, const eng::Color& flashColor);
+    /// The road the car is followed along (the level being played, from its first frame on), and
+    /// where the car is on it (m; -1 before the car is first placed).
+    const CentreLine& route() const { return m_route; }
+    float along() const { return m_along; }
 
   private:
     void FindCar();
@@ -60,6 +64,7 @@ class RunFeedback : public eng::Behaviour {
     eng::Ref<BoostTrail> m_trail;            ///< its flames
     CentreLine m_route;
     CentreLine::Index m_routeIndex;
+    bool m_haveRoute = false;
     float m_along = -1;
     float m_lastSpeed = 0;
     float m_messageLeft = 0;

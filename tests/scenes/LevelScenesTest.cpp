@@ -10,6 +10,7 @@
 #include "garage/UpgradeSystem.h"
 #include "level/LevelUi.h"
 #include "level/Road.h"
+#include "level/RunFeedback.h"
 #include "level/SavePoint.h"
 #include "level/TimeDown.h"
 #include "level/VehicleLoader.h"
@@ -124,6 +125,12 @@ TEST_F(LevelScenesTest, EveryLevelLoadsWithTheSharedLayoutAndTheCarOnItsPad) {
             const float at = route.Project(Pos(*car));
             EXPECT_LT((route.SampleAt(at).point - Pos(*car)).magnitude(), 1.5f);
             EXPECT_GT(route.length(), 300.0f);
+            // The run's feedback (the "FELL OFF!" check) follows this level's road, not the one
+            // the scene file left switched on.
+            auto feedback = eng::FindObjectOfType<game::RunFeedback>();
+            ASSERT_TRUE(feedback);
+            EXPECT_EQ(feedback->route().samples.size(), route.samples.size());
+            EXPECT_NEAR(feedback->route().length(), route.length(), 1e-3f);
 
             // The clock shows the allowance of this level (m:00 starts at (m-1):59).
             auto clock = game::TimeDown::Instance;
