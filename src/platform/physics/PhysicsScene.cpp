@@ -155,8 +155,10 @@ void PhysicsScene::DropWheels(Rigidbody& rb) {
 }
 
 void PhysicsScene::DestroyOwnBody(Collider& c) {
-    if (c.m_ownBody) EraseOne(m_kinematicOwn, &c);
-    if (c.m_ownBody) m_world.DestroyBody(*c.m_ownBody);
+    if (c.m_ownBody) {
+        EraseOne(m_kinematicOwn, &c);
+        m_world.DestroyBody(*c.m_ownBody);
+    }
     c.m_ownBody = nullptr;
     WatchFixed(c, false);
 }
