@@ -215,6 +215,7 @@ struct LevelResult {
     /// Physics the floor does not do: dynamic bodies besides the car awake (summed over driven frames),
     /// and the static bodies of the game's world (triggers included) beside the floor's.
     long awakeOthers = 0;
+    size_t others = 0, kinematics = 0; ///< the most dynamic bodies besides the car, and kinematic ones
     size_t gameStatics = 0, floorStatics = 0;
 };
 
@@ -439,10 +440,15 @@ bool RunLevel(const std::string& scene, int level, bool fixture, LevelResult& ou
                                  treesChanged ? ", object trees changed" : "");
                 stepsPerFrame.push_back(body ? steps : 0);
                 const auto& moving = w.bt().getNonStaticRigidBodies();
-                for (int i = 0; i < moving.size(); ++i)
-                    if (!moving[i]->isStaticOrKinematicObject() && moving[i]->isActive() &&
-                        (!body || moving[i] != body->bt()))
-                        ++out.awakeOthers;
+                size_t others = 0, kinematics = 0;
+                for (int i = 0; i < moving.size(); ++i) {
+                    if (moving[i]->isKinematicObject()) ++kinematics;
+                    if (moving[i]->isStaticOrKinematicObject() || (body && moving[i] == body->bt())) continue;
+                    ++others;
+                    if (moving[i]->isActive()) ++out.awakeOthers;
+                }
+                out.others = std::max(out.others, others);
+                out.kinematics = std::max(out.kinematics, kinematics);
                 out.gameStatics = static_cast<size_t>(w.bt().getNumCollisionObjects() - moving.size());
                 firstState.push_back(body && steps > 0 ? after.size() - 1 : 0);
                 floorUs.push_back(0);
@@ -576,11 +582,14 @@ int main(int argc, char** argv) {
                 "frames that change the object trees %ld\n",
                 r.framesAllocating, r.allocations, r.mostInAFrame, r.steadyFramesAllocating,
                 r.framesChangingTrees);
-            std::printf(
-                "  physics the floor does not do: %.1f other dynamic bodies awake a frame (crates, pushers), "
-                "%zu static bodies with the triggers (the floor's %zu)\n",
-                static_cast<double>(r.awakeOthers) / static_cast<double>(std::max<size_t>(r.frames, 1)),
-                r.gameStatics, r.floorStatics);
+            std::printf("  physics the floor does not do: %zu other dynamic bodies (crates), %.1f of them "
+                        "awake a frame; "
+                        "%zu kinematic bodies (pushers, pick-ups); %zu static bodies with the triggers (the "
+                        "floor's %zu)\n",
+                        r.others,
+                        static_cast<double>(r.awakeOthers) /
+                            static_cast<double>(std::max<size_t>(r.frames, 1)),
+                        r.kinematics, r.gameStatics, r.floorStatics);
             std::printf("  %s\n", r.line.c_str());
             std::fflush(stdout);
             auto it = heaviest.find(r.scene);
