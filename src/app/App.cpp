@@ -19,6 +19,7 @@
 #include "platform/net/Http.h"
 #include "platform/os/DataFolder.h"
 #include "platform/os/Product.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/Renderer.h"
 #include "platform/store/PreferenceStore.h"
 #include "platform/store/Prefs.h"
@@ -100,7 +101,8 @@ std::function<float()> RealClock() {
 }
 
 /// One line per frame for comparing runs: the frame, a hash of the player's car pose (the root tagged
-/// "Player"), the game time and the clock text, and the position in plain figures.
+/// "Player"), every other body's pose, the game time and the clock text, and the car's position in
+/// plain figures.
 class FrameTrace {
   public:
     explicit FrameTrace(const std::string& path) : m_out(path) {}
@@ -122,6 +124,15 @@ class FrameTrace {
             p = car->transform().position();
             const eng::Quaternion q = car->transform().rotation();
             const float pose[7] = {p.x, p.y, p.z, q.x, q.y, q.z, q.w};
+            mix(pose, sizeof pose);
+        }
+        // Every other body too (crates, pushers), in the scene's order: a change in how they move
+        // parts the traces even where the car never meets them.
+        for (auto& rb : eng::FindObjectsOfType<eng::Rigidbody>()) {
+            if (!rb || rb->CompareTag("Player")) continue;
+            const eng::Vector3 at = rb->transform().position();
+            const eng::Quaternion q = rb->transform().rotation();
+            const float pose[7] = {at.x, at.y, at.z, q.x, q.y, q.z, q.w};
             mix(pose, sizeof pose);
         }
         std::string clock;
