@@ -322,3 +322,47 @@ TEST(PhysicsWorldIslands, RestingBodiesSleepAndOnlyTheTouchedOneWakes) {
     EXPECT_NEAR(c.position().y, 1.5f, 0.05f);
     EXPECT_NEAR(b.position().y, 0.5f, 0.05f);
 }
+
+// Islands whose bodies all sleep are left out of the step's island building; waking still reaches
+// every body it reached before: the top of a sleeping stack when a body hits its foot (through the
+// box between), and a sleeping box a kinematic pusher runs into (kinematic bodies join no island).
+TEST(PhysicsWorldIslands, ASleepingStackWakesWholeAndAPusherWakesWhatItMeets) {
+    PhysicsWorld world;
+    StaticBox(world, {0, -0.5f, 0}, {30, 0.5f, 30});
+    Body& foot = DynamicBox(world, {0, 0.5f, 0});
+    Body& top = DynamicBox(world, {0, 1.5f, 0});
+    Body& lone = DynamicBox(world, {10, 0.5f, 0});
+    BodyDesc d;
+    d.type = BodyType::Kinematic;
+    d.shape = Shape::Box({0.5f, 0.5f, 0.5f});
+    d.position = {10, 0.5f, -5};
+    Body& pusher = world.CreateBody(d);
+    for (int i = 0; i < 300; ++i)
+        world.Step();
+    ASSERT_TRUE(foot.IsSleeping());
+    ASSERT_TRUE(top.IsSleeping());
+    ASSERT_TRUE(lone.IsSleeping());
+
+    Body& ball = DynamicBox(world, {-4, 0.5f, 0}, 40);
+    ball.SetVelocity({12, 0, 0});
+    bool topWoke = false;
+    for (int i = 0; i < 30; ++i) {
+        world.Step();
+        topWoke = topWoke || !top.IsSleeping();
+    }
+    EXPECT_TRUE(topWoke);
+    EXPECT_GT(foot.position().x, 0.2f); // knocked on
+
+    const Vector3 start = lone.position();
+    bool woke = false;
+    for (int i = 1; i <= 120; ++i) { // the pusher walks through where the lone box sleeps
+        pusher.MoveKinematic({10, 0.5f, -5 + 0.1f * static_cast<float>(i)}, Quaternion::identity());
+        world.Step();
+        if (!woke && !lone.IsSleeping()) { // pushed in the step that wakes it, not a step later
+            woke = true;
+            EXPECT_GT(lone.velocity().magnitude(), 0.0f) << "step " << i;
+        }
+    }
+    EXPECT_TRUE(woke);
+    EXPECT_GT(Vector3::Distance(lone.position(), start), 1.0f);
+}

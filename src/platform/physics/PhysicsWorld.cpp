@@ -84,22 +84,76 @@ class Islands : public btSimulationIslandManager {
             btSimulationIslandManager::storeIslandActivationState(world);
             return;
         }
+        m_bodies.clear();
         int index = 0;
         for (btCollisionObject* o : moving->InOrder()) {
             if (!o->isStaticOrKinematicObject()) {
                 o->setIslandTag(getUnionFind().find(index));
                 getUnionFind().getElement(index).m_sz = o->getWorldArrayIndex();
                 o->setCompanionId(-1);
+                m_bodies.push_back(o);
                 ++index;
             } else {
                 o->setIslandTag(-1);
                 o->setCompanionId(-2);
             }
         }
+        LeaveOutSleepingIslands(world);
     }
 
   private:
+    /// An island whose bodies all sleep, and that touches no awake kinematic body, stays asleep this
+    /// step whatever happens: building and walking it (every step, for each of a level's resting
+    /// crates) changes nothing. Such islands are taken out of the union-find before the islands are
+    /// built. The others keep their order and their bodies, so they are solved exactly as before.
+    void LeaveOutSleepingIslands(btCollisionWorld* world) {
+        const int n = static_cast<int>(m_bodies.size());
+        m_keep.assign(static_cast<size_t>(n), 0);
+        bool anyAsleep = false;
+        for (int i = 0; i < n; ++i) {
+            const int root = m_bodies[static_cast<size_t>(i)]->getIslandTag();
+            if (m_bodies[static_cast<size_t>(i)]->getActivationState() != ISLAND_SLEEPING)
+                m_keep[static_cast<size_t>(root)] = 1;
+            else
+                anyAsleep = true;
+        }
+        if (!anyAsleep) return;
+        // A kinematic body that is awake wakes what it touches when the islands are built.
+        btBroadphasePairArray& pairs = world->getPairCache()->getOverlappingPairArray();
+        for (int i = 0; i < pairs.size(); ++i) {
+            auto* a = static_cast<const btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
+            auto* b = static_cast<const btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
+            for (int side = 0; side < 2; ++side, std::swap(a, b))
+                if (a->isKinematicObject() && a->getActivationState() != ISLAND_SLEEPING &&
+                    a->hasContactResponse() && b->getIslandTag() >= 0)
+                    m_keep[static_cast<size_t>(b->getIslandTag())] = 1;
+        }
+        int kept = 0;
+        m_newIndex.assign(static_cast<size_t>(n), -1);
+        for (int i = 0; i < n; ++i)
+            if (m_keep[static_cast<size_t>(m_bodies[static_cast<size_t>(i)]->getIslandTag())])
+                m_newIndex[static_cast<size_t>(i)] = kept++;
+        if (kept == n) return;
+        // The kept bodies renumbered in order: every island keeps its root, and islands their order.
+        initUnionFind(kept);
+        for (int i = 0; i < n; ++i) {
+            btCollisionObject* o = m_bodies[static_cast<size_t>(i)];
+            const int at = m_newIndex[static_cast<size_t>(i)];
+            if (at < 0) {
+                o->setIslandTag(-1);
+                continue;
+            }
+            const int root = m_newIndex[static_cast<size_t>(o->getIslandTag())];
+            getUnionFind().getElement(at).m_id = root;
+            getUnionFind().getElement(at).m_sz = o->getWorldArrayIndex();
+            o->setIslandTag(root);
+        }
+    }
+
     bool m_full = true;
+    std::vector<btCollisionObject*> m_bodies; ///< the union-find's bodies, by element
+    std::vector<char> m_keep;                 ///< by island root: the island is built this step
+    std::vector<int> m_newIndex;              ///< by element: its place among the kept, or -1
 };
 
 /// Bullet's world with its per-step passes over every object cut to the bodies that can move. A level
