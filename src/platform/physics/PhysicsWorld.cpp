@@ -82,6 +82,11 @@ class Islands : public btSimulationIslandManager {
     void storeIslandActivationState(btCollisionWorld* world) override {
         if (m_full) {
             btSimulationIslandManager::storeIslandActivationState(world);
+            // Bodies were added or removed: room for the steps to come, made in this step.
+            const size_t n = moving->InOrder().size();
+            m_bodies.reserve(n);
+            m_keep.reserve(n);
+            m_newIndex.reserve(n);
             return;
         }
         m_bodies.clear();
