@@ -84,7 +84,7 @@ void PostEffects::Release() {
         glr::Delete(m_composite[i]);
         m_compositeTried[i] = false;
     }
-    for (glr::Target* t : {&m_bloomA, &m_bloomB, &m_shaftA, &m_shaftB})
+    for (glr::Target* t : {&m_bloomA, &m_bloomB, &m_bloomC, &m_shaftA, &m_shaftB})
         glr::Free(*t);
     if (m_black) gl::DeleteTextures(1, &m_black);
     if (m_vao) gl::DeleteVertexArrays(1, &m_vao);
@@ -119,8 +119,14 @@ void PostEffects::Apply(const PostInput& in, RenderStats& stats) {
     const Bloom* bloom = m_bright.id && blur.id ? in.bloom : nullptr;
     const SunShafts* shafts = m_shaftMask.id && m_shaftBlur.id ? in.shafts : nullptr;
     if (bloom) {
+        // The blur's two passes each halve their axis: what the composite reads is an eighth of the
+        // frame's size, smooth enough at that size (the glow is a few eighth-size texels wide) and
+        // half the pixels of a pass. Each output texel is read between two input texels, which widens
+        // the glow by a two-texel box (a hundredth of its width).
+        const int ew = std::max(qw / 2, 1), eh = std::max(qh / 2, 1);
         glr::Resize(m_bloomA, qw, qh, false);
-        glr::Resize(m_bloomB, qw, qh, false);
+        glr::Resize(m_bloomB, ew, qh, false);
+        glr::Resize(m_bloomC, ew, eh, false);
         // Bright parts, averaged down to a quarter of the size.
         pass(m_bloomA, m_bright);
         bindTex(0, in.sceneColor);
@@ -128,13 +134,13 @@ void PostEffects::Apply(const PostInput& in, RenderStats& stats) {
         gl::Uniform2f(m_bright.Loc("uTexel"), 1.0f / W, 1.0f / H);
         gl::Uniform1f(m_bright.Loc("uThreshold"), std::clamp(bloom->threshold, 0.0f, 0.99f));
         draw();
-        // The blur there: one pass per axis, whatever the rounds (BloomBlur.h).
+        // The blur: one pass per axis, whatever the rounds (BloomBlur.h), in quarter-size texels.
         pass(m_bloomB, blur);
         bindTex(0, m_bloomA.color);
         gl::Uniform1i(blur.Loc("uTex"), 0);
         gl::Uniform2f(blur.Loc("uAxis"), 1.0f / qw, 0.0f);
         draw();
-        pass(m_bloomA, blur);
+        pass(m_bloomC, blur);
         bindTex(0, m_bloomB.color);
         gl::Uniform2f(blur.Loc("uAxis"), 0.0f, 1.0f / qh);
         draw();
@@ -171,7 +177,7 @@ void PostEffects::Apply(const PostInput& in, RenderStats& stats) {
     const glr::Program& composite = asked.id ? asked : Composite(1);
     gl::UseProgram(composite.id);
     bindTex(0, in.sceneColor);
-    bindTex(1, bloom ? m_bloomA.color : m_black);
+    bindTex(1, bloom ? m_bloomC.color : m_black);
     bindTex(2, shafts ? m_shaftA.color : m_black);
     gl::Uniform1i(composite.Loc("uScene"), 0);
     gl::Uniform1i(composite.Loc("uBloom"), 1);
