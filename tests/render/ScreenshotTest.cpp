@@ -308,10 +308,13 @@ TEST_F(ScreenshotTest, LatePresentShowsTheSamePictureAndEveryFrameOnce) {
 
 TEST_F(ScreenshotTest, BloomAndSunShaftsAddPassesAndLightWhenEnabled) {
     Shot plain = RunScene(Path("a.png"), 3, false, false);
-    Shot both = RunScene(Path("b.png"), 3, true, true);
+    Shot glow = RunScene(Path("b.png"), 3, true, false);
+    Shot both = RunScene(Path("c.png"), 3, true, true);
     EXPECT_EQ(plain.stats.postPasses, 0);
-    EXPECT_GT(both.stats.postPasses, 5);
-    // The bloom chain runs below full size: half, then a quarter.
+    // Every pass costs llvmpipe a lot whatever its size: bloom is the bright pass, one blur pass per
+    // axis and the composite to the screen.
+    EXPECT_EQ(glow.stats.postPasses, 4);
+    EXPECT_GE(both.stats.postPasses, glow.stats.postPasses);
     // Effects only add light: the picture is no darker anywhere sampled, and brighter on the whole.
     double sumPlain = 0, sumBoth = 0;
     for (int y = 0; y < 360; y += 9)

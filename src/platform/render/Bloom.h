@@ -12,7 +12,7 @@ class Bloom : public Behaviour {
     float threshold = 0.75f; ///< brightness (0..1, max of r, g, b) above which pixels glow
     float intensity = 0.8f;  ///< glow added, 0..4
     float blurSize = 1.5f;   ///< blur spread in quarter-resolution pixels, 0.5..4
-    int iterations = 2;      ///< blur passes, 1..4
+    int iterations = 2;      ///< rounds of blur, 1..4 (each widens the glow; drawn as one pass per axis)
 
     void Fields(FieldVisitor& v) override;
 };

@@ -1,10 +1,13 @@
 #include "platform/render/PostEffects.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <string>
 #include <utility>
 
 #include "platform/render/Bloom.h"
+#include "platform/render/BloomBlur.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Shaders.h"
 #include "platform/render/SunShafts.h"
@@ -27,9 +30,34 @@ void PostEffects::LinkPasses() {
     if (std::exchange(m_passesTried, true)) return;
     using namespace shaders;
     m_bright = glr::Link(kFullscreenVertex, kBrightFragment, "bright pass");
-    m_blur = glr::Link(kFullscreenVertex, kBlurFragment, "blur");
     m_shaftMask = glr::Link(kFullscreenVertex, kShaftMaskFragment, "sun shaft mask");
     m_shaftBlur = glr::Link(kFullscreenVertex, kShaftBlurFragment, "sun shaft blur");
+}
+
+namespace {
+
+/// A GLSL float literal (always with a point, whatever the C library's locale).
+std::string Literal(float v) {
+    char buf[32];
+    const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 7).ptr;
+    return std::string(buf, end);
+}
+
+} // namespace
+
+const glr::Program& PostEffects::Blur(float spread, int rounds) {
+    if (spread == m_blurSpread && rounds == m_blurRounds) return m_blur;
+    m_blurSpread = spread;
+    m_blurRounds = rounds;
+    const BloomBlurTaps k = MakeBloomBlurTaps(spread, rounds);
+    std::string defines = "#define PAIRS " + std::to_string(k.pairs) + "\n#define CENTRE " +
+                          Literal(k.centre) + "\n#define TAPS ";
+    for (int i = 0; i < k.pairs; ++i)
+        defines +=
+            (i ? ", vec2(" : "vec2(") + Literal(k.taps[2 * i]) + ", " + Literal(k.taps[2 * i + 1]) + ")";
+    glr::Delete(m_blur);
+    m_blur = glr::Link(shaders::kFullscreenVertex, defines + "\n" + shaders::kBlurFragment, "bloom blur");
+    return m_blur;
 }
 
 const glr::Program& PostEffects::Composite(int which) {
@@ -50,11 +78,13 @@ void PostEffects::Release() {
     for (glr::Program* p : {&m_bright, &m_blur, &m_shaftMask, &m_shaftBlur})
         glr::Delete(*p);
     m_passesTried = false;
+    m_blurSpread = 0;
+    m_blurRounds = 0;
     for (int i = 0; i < 8; ++i) {
         glr::Delete(m_composite[i]);
         m_compositeTried[i] = false;
     }
-    for (glr::Target* t : {&m_bloomA, &m_bloomB, &m_shaftA, &m_shaftB})
+    for (glr::Target* t : {&m_bloomA, &m_bloomB, &m_bloomC, &m_shaftA, &m_shaftB})
         glr::Free(*t);
     if (m_black) gl::DeleteTextures(1, &m_black);
     if (m_vao) gl::DeleteVertexArrays(1, &m_vao);
@@ -83,11 +113,20 @@ void PostEffects::Apply(const PostInput& in, RenderStats& stats) {
         gl::ActiveTexture(GL_TEXTURE0 + unit);
         gl::BindTexture(GL_TEXTURE_2D, tex);
     };
-    const Bloom* bloom = m_bright.id && m_blur.id ? in.bloom : nullptr;
+    const float spread =
+        in.bloom && std::isfinite(in.bloom->blurSize) ? std::clamp(in.bloom->blurSize, 0.5f, 4.0f) : 0.5f;
+    const glr::Program& blur = in.bloom ? Blur(spread, std::clamp(in.bloom->iterations, 1, 4)) : m_blur;
+    const Bloom* bloom = m_bright.id && blur.id ? in.bloom : nullptr;
     const SunShafts* shafts = m_shaftMask.id && m_shaftBlur.id ? in.shafts : nullptr;
     if (bloom) {
+        // The blur's two passes each halve their axis: what the composite reads is an eighth of the
+        // frame's size, smooth enough at that size (the glow is a few eighth-size texels wide) and
+        // half the pixels of a pass. Each output texel is read between two input texels, which widens
+        // the glow by a two-texel box (a hundredth of its width).
+        const int ew = std::max(qw / 2, 1), eh = std::max(qh / 2, 1);
         glr::Resize(m_bloomA, qw, qh, false);
-        glr::Resize(m_bloomB, qw, qh, false);
+        glr::Resize(m_bloomB, ew, qh, false);
+        glr::Resize(m_bloomC, ew, eh, false);
         // Bright parts, averaged down to a quarter of the size.
         pass(m_bloomA, m_bright);
         bindTex(0, in.sceneColor);
@@ -95,18 +134,16 @@ void PostEffects::Apply(const PostInput& in, RenderStats& stats) {
         gl::Uniform2f(m_bright.Loc("uTexel"), 1.0f / W, 1.0f / H);
         gl::Uniform1f(m_bright.Loc("uThreshold"), std::clamp(bloom->threshold, 0.0f, 0.99f));
         draw();
-        const float spread = std::clamp(bloom->blurSize, 0.5f, 4.0f);
-        for (int it = 0; it < std::clamp(bloom->iterations, 1, 4); ++it) {
-            pass(m_bloomB, m_blur);
-            bindTex(0, m_bloomA.color);
-            gl::Uniform1i(m_blur.Loc("uTex"), 0);
-            gl::Uniform2f(m_blur.Loc("uStep"), spread / qw, 0.0f);
-            draw();
-            pass(m_bloomA, m_blur);
-            bindTex(0, m_bloomB.color);
-            gl::Uniform2f(m_blur.Loc("uStep"), 0.0f, spread / qh);
-            draw();
-        }
+        // The blur: one pass per axis, whatever the rounds (BloomBlur.h), in quarter-size texels.
+        pass(m_bloomB, blur);
+        bindTex(0, m_bloomA.color);
+        gl::Uniform1i(blur.Loc("uTex"), 0);
+        gl::Uniform2f(blur.Loc("uAxis"), 1.0f / qw, 0.0f);
+        draw();
+        pass(m_bloomC, blur);
+        bindTex(0, m_bloomB.color);
+        gl::Uniform2f(blur.Loc("uAxis"), 0.0f, 1.0f / qh);
+        draw();
     }
     if (shafts) {
         glr::Resize(m_shaftA, qw, qh, false);
@@ -140,7 +177,7 @@ void PostEffects::Apply(const PostInput& in, RenderStats& stats) {
     const glr::Program& composite = asked.id ? asked : Composite(1);
     gl::UseProgram(composite.id);
     bindTex(0, in.sceneColor);
-    bindTex(1, bloom ? m_bloomA.color : m_black);
+    bindTex(1, bloom ? m_bloomC.color : m_black);
     bindTex(2, shafts ? m_shaftA.color : m_black);
     gl::Uniform1i(composite.Loc("uScene"), 0);
     gl::Uniform1i(composite.Loc("uBloom"), 1);

@@ -298,18 +298,24 @@ void main() {
 }
 )";
 
-// Separable blur: 9 taps folded into 5 bilinear fetches.
+// The bloom's blur along one axis in one pass (BloomBlur.h): the centre texel, then pairs of texels
+// on both sides, each pair one filtered fetch. The kernel is compiled in (PAIRS, CENTRE and TAPS,
+// "vec2(texels out, weight), ..." defined in front): llvmpipe runs a loop over uniforms several times
+// slower than the same fetches unrolled.
 inline constexpr const char* kBlurFragment = R"(
 in vec2 vUV;
 uniform sampler2D uTex;
-uniform vec2 uStep; // texel size * direction * spread
+uniform vec2 uAxis; // one texel along the axis, in uv
 layout(location = 0) out vec4 fragColor;
 void main() {
-    vec3 c = texture(uTex, vUV).rgb * 0.2270270;
-    c += texture(uTex, vUV + uStep * 1.3846154).rgb * 0.3162162;
-    c += texture(uTex, vUV - uStep * 1.3846154).rgb * 0.3162162;
-    c += texture(uTex, vUV + uStep * 3.2307692).rgb * 0.0702703;
-    c += texture(uTex, vUV - uStep * 3.2307692).rgb * 0.0702703;
+    vec3 c = texture(uTex, vUV).rgb * CENTRE;
+#if PAIRS > 0
+    const vec2 taps[PAIRS] = vec2[PAIRS](TAPS);
+    for (int i = 0; i < PAIRS; ++i) {
+        vec2 d = uAxis * taps[i].x;
+        c += (texture(uTex, vUV + d).rgb + texture(uTex, vUV - d).rgb) * taps[i].y;
+    }
+#endif
     fragColor = vec4(c, 1.0);
 }
 )";
