@@ -16,6 +16,8 @@
 #include "level/VehicleLoader.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
+#include "platform/render/Bloom.h"
+#include "platform/render/SunShafts.h"
 #include "platform/store/Prefs.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
@@ -131,6 +133,13 @@ TEST_F(LevelScenesTest, EveryLevelLoadsWithTheSharedLayoutAndTheCarOnItsPad) {
             ASSERT_TRUE(feedback);
             EXPECT_EQ(feedback->route().samples.size(), route.samples.size());
             EXPECT_NEAR(feedback->route().length(), route.length(), 1e-3f);
+            // The post effects the settings switch ride on the camera, off on a fresh store.
+            auto camera = eng::GameObject::FindWithTag("MainCamera");
+            ASSERT_TRUE(camera);
+            ASSERT_TRUE(camera->GetComponent<eng::Bloom>());
+            ASSERT_TRUE(camera->GetComponent<eng::SunShafts>());
+            EXPECT_FALSE(camera->GetComponent<eng::Bloom>()->enabled());
+            EXPECT_FALSE(camera->GetComponent<eng::SunShafts>()->enabled());
 
             // The clock shows the allowance of this level (m:00 starts at (m-1):59).
             auto clock = game::TimeDown::Instance;

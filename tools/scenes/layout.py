@@ -247,6 +247,10 @@ def level_scene(scene_name, levels, look, allowances, vehicle_loader, checkpoint
                                  fogEndDistance=look.get("fogEnd", 900))])
     world = obj("World", None, None, look.get("world", []))
 
+    # The post effects the settings loader switches ("Shaft", "amplifyColor"), off until it does; made
+    # last so the ids of everything above stay as they were.
+    camera["components"] += [comp("SunShafts", enabled=False),
+                             comp("Bloom", enabled=False, threshold=0.75, intensity=0.8)]
     objects = [camera, sun, sky, world, canvas, feedback, sounds, level_root, loader, vehicle_loader, timedown,
                controls, success, settings]
     if checkpoints:
