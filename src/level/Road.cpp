@@ -569,7 +569,7 @@ void Road::Build() {
         structure.Quad(At(b, half(b), -depth), At(b, half(b)), At(b, -half(b)), At(b, -half(b), -depth));
     }
     for (auto [from, to] : railRuns) {
-        auto rails = [&, from = from, to = to](Geometry& g, const auto& at) {
+        auto rails = [&](Geometry& g, const auto& at) {
             // Left rail: inner face (faces right), top, outer face (faces left).
             g.Strip(
                 at, s, [&](const RoadSample& x) { return At(x, -half(x) + rw, rh); },
