@@ -113,6 +113,7 @@ class Islands : public btSimulationIslandManager {
     /// built. The others keep their order and their bodies, so they are solved exactly as before.
     void LeaveOutSleepingIslands(btCollisionWorld* world) {
         const int n = static_cast<int>(m_bodies.size());
+        if (getUnionFind().getNumElements() != n) return; // every island tag below is an element < n
         m_keep.assign(static_cast<size_t>(n), 0);
         bool anyAsleep = false;
         for (int i = 0; i < n; ++i) {
