@@ -156,32 +156,24 @@ float CentreLine::Project(const Vector3& world, float hint, float window, const 
     float best = std::numeric_limits<float>::max();
     float bestDistance = samples[from].distance;
     for (size_t i = from; i < to;) {
+        const size_t runEnd = std::min((i / kIndexRun + 1) * kIndexRun, to);
         if (indexed) {
-            const size_t run = i / kIndexRun;
-            const size_t runEnd = std::min((run + 1) * kIndexRun, to);
             // A centimetre of slack against rounding: it passes over a little less, never more.
+            const size_t run = i / kIndexRun;
             const float gap = (world - index->centre.at(run)).magnitude() - index->radius.at(run) - 0.01f;
             if (gap > 0 && gap * gap > bound) {
                 i = runEnd;
                 continue;
             }
-            for (; i < runEnd; ++i) {
-                float t;
-                const float d2 = squared(i, t);
-                if (d2 < best) {
-                    best = d2;
-                    bestDistance = eng::mathf::Lerp(samples[i].distance, samples[i + 1].distance, t);
-                }
+        }
+        for (; i < runEnd; ++i) {
+            float t;
+            const float d2 = squared(i, t);
+            if (d2 < best) {
+                best = d2;
+                bestDistance = eng::mathf::Lerp(samples[i].distance, samples[i + 1].distance, t);
             }
-            continue;
         }
-        float t;
-        const float d2 = squared(i, t);
-        if (d2 < best) {
-            best = d2;
-            bestDistance = eng::mathf::Lerp(samples[i].distance, samples[i + 1].distance, t);
-        }
-        ++i;
     }
     return bestDistance;
 }
