@@ -136,7 +136,14 @@ void BoostTrail::LateUpdate() {
     const float dt = eng::Time::deltaTime();
     if (dt <= 0) return; // paused
     if (m_pool.empty() && source) MakePool();
-    const Frame frame = FrameNow(); // placing a flame moves neither the source nor the camera
+    // The source and the camera are read only on a frame that places a flame (most frames have
+    // none); placing one moves neither of them, so one reading serves the whole frame.
+    const bool emit = emitting && source;
+    if (!emit && std::none_of(m_pool.begin(), m_pool.end(), [](const Flame& f) { return f.on; })) {
+        m_due = 0;
+        return;
+    }
+    const Frame frame = FrameNow();
     const float lifeSecs = std::max(life, 0.05f);
     for (Flame& f : m_pool) {
         if (!f.on || !f.obj) continue;
@@ -151,7 +158,7 @@ void BoostTrail::LateUpdate() {
         Place(f, frame, t);
     }
     // New flames after the old have moved, so none moves twice in its first frame.
-    if (emitting && source) {
+    if (emit) {
         m_due += dt * std::max(rate, 0.0f);
         for (int guard = 0; m_due >= 1.0f && guard < 16; ++guard) {
             m_due -= 1.0f;
