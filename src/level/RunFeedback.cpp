@@ -118,8 +118,8 @@ void RunFeedback::Update() {
             const eng::Vector3 p = m_body->transform().position();
             if (!m_route.empty()) {
                 m_along = m_route.Project(p, m_along, 40.0f, &m_routeIndex);
-                const RoadSample at = m_route.SampleAt(m_along);
-                if (p.y < at.point.y - fallDepth && v.y < -3.0f) {
+                // The line's height matters only while the car is dropping.
+                if (v.y < -3.0f && p.y < m_route.SampleAt(m_along).point.y - fallDepth) {
                     m_fell = true;
                     g_lifeLost = true;
                     Show("FELL OFF!", eng::Color(0.85f, 0.1f, 0.08f, 0.45f));
