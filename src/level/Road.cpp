@@ -89,6 +89,40 @@ RoadSample CentreLine::SampleAt(float distance) const {
 
 namespace {
 constexpr size_t kIndexRun = 8; // segments in each of an index's spheres
+
+/// The first of the ordered `d` at or past `v`, as std::lower_bound finds it, found from `guess`:
+/// steps of 1, 2, 4... away from it bracket the answer, then a binary search within the bracket.
+size_t LowerFrom(const std::vector<float>& d, float v, size_t guess) {
+    const size_t n = d.size();
+    guess = std::min(guess, n);
+    size_t lo = 0, hi = n; // the answer lies in lo .. hi
+    if (guess < n && d[guess] < v) {
+        lo = guess + 1; // d[lo - 1] < v
+        for (size_t step = 1;; step *= 2) {
+            const size_t probe = lo + step - 1;
+            if (probe >= n) break;
+            if (!(d[probe] < v)) {
+                hi = probe;
+                break;
+            }
+            lo = probe + 1;
+        }
+    } else {
+        hi = guess; // hi == n or d[hi] >= v
+        for (size_t step = 1;; step *= 2) {
+            if (hi < step) break;
+            const size_t probe = hi - step;
+            if (d[probe] < v) {
+                lo = probe + 1;
+                break;
+            }
+            hi = probe;
+        }
+    }
+    return static_cast<size_t>(std::lower_bound(d.begin() + static_cast<std::ptrdiff_t>(lo),
+                                                d.begin() + static_cast<std::ptrdiff_t>(hi), v) -
+                               d.begin());
+}
 } // namespace
 
 CentreLine::Index CentreLine::BuildIndex() const {
@@ -97,6 +131,11 @@ CentreLine::Index CentreLine::BuildIndex() const {
     if (samples.size() < 2) return index;
     for (const RoadSample& s : samples)
         index.distance.push_back(s.distance);
+    index.ordered = std::isfinite(index.distance.front()) && std::isfinite(index.distance.back());
+    for (size_t i = 1; i < index.distance.size() && index.ordered; ++i)
+        index.ordered = index.distance[i - 1] <= index.distance[i];
+    const float span = index.distance.back() - index.distance.front();
+    if (index.ordered && span > 0) index.perMetre = static_cast<float>(samples.size() - 1) / span;
     for (size_t first = 0; first + 1 < samples.size(); first += kIndexRun) {
         const size_t last = std::min(first + kIndexRun, samples.size() - 1); // the run's last point
         Vector3 lo = samples[first].point, hi = lo;
@@ -121,7 +160,14 @@ float CentreLine::Project(const Vector3& world, float hint, float window, const 
     const bool indexed =
         index && index->samples == samples.size() && index->distance.size() == samples.size() && hint >= 0;
     auto lower = [&](float d) { // the first sample at or past distance d
-        if (indexed)            // the index's own copy of the distances: a short walk through memory
+        if (indexed && index->ordered) {
+            // The index's own copy of the distances, searched from where even spacing puts d.
+            const float at = (d - index->distance.front()) * index->perMetre;
+            const float last = static_cast<float>(samples.size() - 1);
+            const size_t guess = at > 0 ? static_cast<size_t>(std::min(at, last)) : 0; // NaN: 0
+            return LowerFrom(index->distance, d, guess);
+        }
+        if (indexed) // the index's own copy of the distances: a short walk through memory
             return static_cast<size_t>(std::lower_bound(index->distance.begin(), index->distance.end(), d) -
                                        index->distance.begin());
         return static_cast<size_t>(

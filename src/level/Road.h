@@ -90,6 +90,10 @@ class CentreLine {
         std::vector<float> radius;
         std::vector<float> distance; ///< each sample's, for the search's window
         size_t samples = 0;
+        /// The distances never decrease (as built): the window's ends are then looked for from where
+        /// even spacing would put them, `perMetre` samples to the metre, not by halving the line.
+        bool ordered = false;
+        float perMetre = 0;
     };
     Index BuildIndex() const;
     /// Distance along the line of the point nearest `world`. With `hint` >= 0 only the stretch

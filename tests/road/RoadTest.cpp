@@ -379,6 +379,33 @@ TEST(CentreLineTest, IndexedProjectionGivesTheFullSearchsAnswer) {
         EXPECT_EQ(two.Project(between, 45, 60, &twoIndex), two.Project(between, 45, 60));
         EXPECT_NEAR(two.Project(between, 45, 60, &twoIndex), z, 1e-4f); // the first stretch
     }
+    // Unevenly spaced: close samples, a long jump, then far apart ones, so the window's ends lie far
+    // from where even spacing would put them. Hints run from the start to past the end.
+    game::CentreLine uneven;
+    for (int i = 0; i <= 300; ++i) {
+        game::RoadSample s;
+        s.point = {std::sin(i * 0.05f) * 6, 0, 0.5f * i};
+        s.distance = 0.5f * i;
+        uneven.samples.push_back(s);
+    }
+    game::CentreLine far;
+    for (int i = 0; i <= 30; ++i) {
+        game::RoadSample s;
+        s.point = {400 + 10.0f * i, 5, 150 + std::cos(i * 0.3f) * 20};
+        s.distance = 10.0f * i;
+        far.samples.push_back(s);
+    }
+    uneven.Append(far);
+    const game::CentreLine::Index unevenIndex = uneven.BuildIndex();
+    for (int n = 0; n < 2000; ++n) {
+        const float hint = random() * (uneven.length() + 100.0f);
+        const Vector3 p = uneven.SampleAt(random() * uneven.length()).point +
+                          Vector3{random() - 0.5f, random() - 0.5f, random() - 0.5f} * 20.0f;
+        for (float window : {0.2f, 5.0f, 40.0f, 400.0f})
+            ASSERT_EQ(uneven.Project(p, hint, window, &unevenIndex), uneven.Project(p, hint, window))
+                << "hint " << hint << ", window " << window;
+    }
+
     // An index made for other samples is not used.
     game::CentreLine shorter = two;
     shorter.samples.resize(30);
