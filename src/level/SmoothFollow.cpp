@@ -96,24 +96,6 @@ float SmoothFollow::WantedFov(float mph) const {
     return minFov + std::fabs(mph / 5.0f);
 }
 
-float SmoothFollow::HeadingOf(const eng::Quaternion& rotation) {
-    // Quaternion::eulerAngles' own steps for y, so the follow turns exactly as it did with it.
-    const eng::Quaternion q = rotation.normalized();
-    const float m12 = 2 * (q.y * q.z - q.w * q.x);
-    const float sx = std::clamp(-m12, -1.0f, 1.0f);
-    float ey;
-    if (std::fabs(sx) < 0.9999f) {
-        const float m02 = 2 * (q.x * q.z + q.w * q.y);
-        const float m22 = 1 - 2 * (q.x * q.x + q.y * q.y);
-        ey = std::atan2(m02, m22);
-    } else {
-        const float m20 = 2 * (q.x * q.z - q.w * q.y);
-        const float m00 = 1 - 2 * (q.y * q.y + q.z * q.z);
-        ey = std::atan2(-m20, m00);
-    }
-    return eng::mathf::Repeat(ey * eng::kRad2Deg, 360.0f);
-}
-
 float SmoothFollow::RotationDampingFor(float metresPerSecond) {
     return 3.0f * eng::mathf::Clamp01(metresPerSecond * 3.0f / 40.0f);
 }
@@ -142,13 +124,13 @@ void SmoothFollow::LateUpdate() {
     }
 
     const eng::Vector3 carPos = target->position();
-    const float wantedHeading = HeadingOf(target->rotation());
+    const float wantedHeading = target->rotation().heading();
     const eng::Vector3 o = eng::Quaternion::AngleAxis(wantedHeading, eng::Vector3::up()) * offset;
     const eng::Vector3 lookPoint = carPos + o;
     const float wantedHeight = height + carPos.y + o.y;
 
     rotationDamping = RotationDampingFor(v);
-    const float heading = EaseAngle(HeadingOf(cam.rotation()), wantedHeading, rotationDamping, t);
+    const float heading = EaseAngle(cam.rotation().heading(), wantedHeading, rotationDamping, t);
     const float camHeight = Ease(cam.position().y, wantedHeight, heightDamping, t);
 
     eng::Vector3 p = lookPoint - eng::Quaternion::AngleAxis(heading, eng::Vector3::up()) *

@@ -42,9 +42,6 @@ class SmoothFollow : public eng::Behaviour {
 
     /// Field of view aimed at for a speed in mph, before the clamp to [minFov, maxFov].
     float WantedFov(float mph) const;
-    /// The heading of rotation `q` in degrees: the very value of q.eulerAngles().y, without the two
-    /// angles the follow does not use.
-    static float HeadingOf(const eng::Quaternion& q);
     /// Turning rate (1/s) for a car speed in m/s: 3 × clamp01(v × 3 / 40).
     static float RotationDampingFor(float metresPerSecond);
     /// A short shake of the camera (a boost's kick): up to `metres` off its place, dying away over

@@ -1,6 +1,9 @@
 // Signs of the conventions: left-handed, +Z forward, degrees, Euler order Z, X, Y.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "platform/core/GameObject.h"
 
 using namespace eng;
@@ -46,6 +49,31 @@ TEST(TransformSigns, EulerOrderIsZThenXThenY) {
     Vector3 neg = Quaternion::Euler(-10, -20, 0).eulerAngles();
     EXPECT_NEAR(neg.x, 350, 1e-3);
     EXPECT_NEAR(neg.y, 340, 1e-3);
+}
+
+TEST(TransformSigns, HeadingIsTheEulerAnglesYToTheLastBit) {
+    // The chase camera turns after the heading; any other rounding than eulerAngles' would move it.
+    std::vector<Quaternion> cases = {
+        Quaternion::identity(),           Quaternion::Euler(0, 50, 0),
+        Quaternion::Euler(12, 181, -7),   Quaternion::Euler(-35, 359.9f, 170),
+        Quaternion::Euler(90, 30, 0),   // looking straight down: the other branch
+        Quaternion::Euler(-90, 200, 0), // straight up
+        Quaternion::Euler(89.5f, 75, 10), Quaternion{0.3f, -1.7f, 0.2f, 2.4f}, // not unit length
+        Quaternion{0, 0, 0, -1},
+    };
+    uint32_t r = 12345u;
+    auto random = [&r] {
+        r = r * 1664525u + 1013904223u;
+        return static_cast<float>(r >> 8) / static_cast<float>(1u << 24) * 2 - 1;
+    };
+    for (int i = 0; i < 2000; ++i)
+        cases.push_back(Quaternion{random(), random(), random(), random()});
+    for (const Quaternion& q : cases) {
+        const float expected = q.eulerAngles().y;
+        const float heading = q.heading();
+        EXPECT_EQ(std::memcmp(&expected, &heading, sizeof(float)), 0)
+            << q.x << " " << q.y << " " << q.z << " " << q.w << ": " << expected << " vs " << heading;
+    }
 }
 
 TEST(TransformSigns, PointsLookAtRotateAround) {

@@ -2,9 +2,6 @@
 // fixed resolutions, the simple follower, and the two camera switchers.
 #include "level/TrackFixture.h"
 
-#include <cstring>
-#include <vector>
-
 #include "level/CameraManager.h"
 #include "level/CameraSwitch.h"
 #include "level/SmoothFollow.h"
@@ -79,31 +76,6 @@ TEST_F(ChaseCameraTest, StandingCarKeepsTheCameraHeadingAndADrivingOneTurnsItBeh
     EXPECT_NEAR(std::sqrt(d.x * d.x + d.z * d.z), 10, 0.01f) << "distance behind the look point";
     EXPECT_NEAR(d.y, 5, 0.05f) << "height eased to its value";
     EXPECT_LT(d.z, 0);
-}
-
-TEST(ChaseCameraHeading, IsTheEulerAnglesHeadingToTheLastBit) {
-    // The follow turns after this heading; any other rounding would move the camera.
-    std::vector<Quaternion> cases = {
-        Quaternion::identity(),           Quaternion::Euler(0, 50, 0),
-        Quaternion::Euler(12, 181, -7),   Quaternion::Euler(-35, 359.9f, 170),
-        Quaternion::Euler(90, 30, 0),   // looking straight down: the other branch
-        Quaternion::Euler(-90, 200, 0), // straight up
-        Quaternion::Euler(89.5f, 75, 10), Quaternion{0.3f, -1.7f, 0.2f, 2.4f}, // not unit length
-        Quaternion{0, 0, 0, -1},
-    };
-    uint32_t r = 12345u;
-    auto random = [&r] {
-        r = r * 1664525u + 1013904223u;
-        return static_cast<float>(r >> 8) / static_cast<float>(1u << 24) * 2 - 1;
-    };
-    for (int i = 0; i < 2000; ++i)
-        cases.push_back(Quaternion{random(), random(), random(), random()});
-    for (const Quaternion& q : cases) {
-        const float expected = q.eulerAngles().y;
-        const float heading = game::SmoothFollow::HeadingOf(q);
-        EXPECT_EQ(std::memcmp(&expected, &heading, sizeof(float)), 0)
-            << q.x << " " << q.y << " " << q.z << " " << q.w << ": " << expected << " vs " << heading;
-    }
 }
 
 TEST_F(ChaseCameraTest, StoredResolutionSetsTheScreenAndTheAspect) {

@@ -50,28 +50,50 @@ Quaternion Quaternion::LookRotation(const Vector3& forward, const Vector3& up) {
     return q.normalized();
 }
 
-Vector3 Quaternion::eulerAngles() const {
-    // Inverse of q = qY * qX * qZ, from the rotation matrix.
-    Quaternion q = normalized();
-    float m12 = 2 * (q.y * q.z - q.w * q.x); // row 1 col 2
-    float sx = std::clamp(-m12, -1.0f, 1.0f);
-    float ex = std::asin(sx);
-    float ey, ez;
+namespace {
+
+/// The y angle in radians of unit quaternion `q`, given the sine of its x angle: the branch for a
+/// pitch near ±90° reads the matrix's other column.
+float HeadingRadians(const Quaternion& q, float sx) {
     if (std::fabs(sx) < 0.9999f) {
         float m02 = 2 * (q.x * q.z + q.w * q.y);
         float m22 = 1 - 2 * (q.x * q.x + q.y * q.y);
+        return std::atan2(m02, m22);
+    }
+    float m20 = 2 * (q.x * q.z - q.w * q.y);
+    float m00 = 1 - 2 * (q.y * q.y + q.z * q.z);
+    return std::atan2(-m20, m00);
+}
+
+float PitchSine(const Quaternion& q) {
+    float m12 = 2 * (q.y * q.z - q.w * q.x); // row 1 col 2
+    return std::clamp(-m12, -1.0f, 1.0f);
+}
+
+float WrapDegrees(float radians) {
+    return mathf::Repeat(radians * kRad2Deg, 360.0f);
+}
+
+} // namespace
+
+Vector3 Quaternion::eulerAngles() const {
+    // Inverse of q = qY * qX * qZ, from the rotation matrix.
+    Quaternion q = normalized();
+    float sx = PitchSine(q);
+    float ex = std::asin(sx);
+    float ey = HeadingRadians(q, sx);
+    float ez = 0;
+    if (std::fabs(sx) < 0.9999f) {
         float m10 = 2 * (q.x * q.y + q.w * q.z);
         float m11 = 1 - 2 * (q.x * q.x + q.z * q.z);
-        ey = std::atan2(m02, m22);
         ez = std::atan2(m10, m11);
-    } else {
-        float m20 = 2 * (q.x * q.z - q.w * q.y);
-        float m00 = 1 - 2 * (q.y * q.y + q.z * q.z);
-        ey = std::atan2(-m20, m00);
-        ez = 0;
     }
-    auto wrap = [](float deg) { return mathf::Repeat(deg, 360.0f); };
-    return {wrap(ex * kRad2Deg), wrap(ey * kRad2Deg), wrap(ez * kRad2Deg)};
+    return {WrapDegrees(ex), WrapDegrees(ey), WrapDegrees(ez)};
+}
+
+float Quaternion::heading() const {
+    Quaternion q = normalized();
+    return WrapDegrees(HeadingRadians(q, PitchSine(q)));
 }
 
 } // namespace eng

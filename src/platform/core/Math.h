@@ -154,6 +154,8 @@ struct Quaternion {
     static Quaternion LookRotation(const Vector3& forward, const Vector3& up = Vector3::up());
     /// Euler angles in degrees, each in [0, 360), as Euler() takes them.
     Vector3 eulerAngles() const;
+    /// The turn about +Y in degrees: eulerAngles().y to the last bit, without the other two angles.
+    float heading() const;
 };
 
 struct Color {
