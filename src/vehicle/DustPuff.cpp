@@ -77,6 +77,7 @@ void DustPuff::Update() {
         if (p.obj && p.renderer) {
             p.age = 0;
             p.showing = true;
+            ++m_showing;
             p.renderer->SetMesh(m_sphere);
             p.mat->color = color;
             p.obj->transform().SetPosition(here);
@@ -85,10 +86,13 @@ void DustPuff::Update() {
     }
     m_last = here;
     bool any = false;
-    for (auto& p : m_puffs) {
+    // Most of the time no puff is showing: then there is nothing to age.
+    for (size_t i = 0; m_showing > 0 && i < m_puffs.size(); ++i) {
+        Puff& p = m_puffs[i];
         if (!p.showing) continue;
         if (!p.obj) {
             p.showing = false;
+            --m_showing;
             continue;
         }
         p.age += dt;
@@ -99,6 +103,7 @@ void DustPuff::Update() {
         p.mat->color.a = color.a * (1.0f - t) * (1.0f - t);
         if (t >= 1.0f) {
             p.showing = false;
+            --m_showing;
             if (p.renderer) p.renderer->SetMesh(nullptr);
         } else {
             any = true;
@@ -112,6 +117,7 @@ void DustPuff::OnDestroy() {
     for (auto& p : m_puffs)
         if (p.obj) eng::Destroy(*p.obj);
     m_puffs.clear();
+    m_showing = 0;
 }
 
 } // namespace game

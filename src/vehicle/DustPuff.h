@@ -55,7 +55,8 @@ class DustPuff : public eng::Behaviour {
     };
     std::vector<Puff> m_puffs; ///< the fixed set, made at Start
     std::shared_ptr<eng::Mesh> m_sphere;
-    size_t m_next = 0; ///< the puff used next (the oldest)
+    size_t m_next = 0;    ///< the puff used next (the oldest)
+    size_t m_showing = 0; ///< puffs with `showing` set
     eng::Vector3 m_last;
     float m_sinceEmit = 0, m_idle = 0;
     bool m_kept = false;

@@ -79,7 +79,8 @@ void SkidMarks::Drag(eng::GameObject& obj, const eng::WheelHit* hit) {
 void SkidMarks::Update() {
     if (!CorrespondingCollider) throw eng::MissingReference("SkidMarks: CorrespondingCollider is not set");
     eng::WheelHit hit;
-    const bool grounded = CorrespondingCollider->GetGroundHit(hit);
+    // The slide needs the contact and the slip, not the tyre's axes.
+    const bool grounded = CorrespondingCollider->GetGroundHit(hit, false);
     Step(grounded ? &hit : nullptr);
 }
 

@@ -168,6 +168,24 @@ TEST_F(CarTest, SidewaysSlipNearZeroStraightAndPastThresholdInHandbrakeTurn) {
     });
     EXPECT_GT(worstRear, 0.07f);
     EXPECT_GT(Vector3::Dot(carObject->transform().up(), Vector3::up()), 0.7f); // slid, did not roll
+
+    // Sliding, the contact read without the tyre axes is the full one's, to the bit, axes left zero.
+    for (size_t i = 0; i < 4; ++i) {
+        WheelHit full, lean;
+        lean.forwardDir = lean.sidewaysDir = {1, 1, 1}; // cleared by the read
+        ASSERT_EQ(wheel(i).GetGroundHit(full), wheel(i).GetGroundHit(lean, false)) << i;
+        EXPECT_EQ(lean.collider, full.collider) << i;
+        EXPECT_EQ(lean.point, full.point) << i;
+        EXPECT_EQ(lean.normal, full.normal) << i;
+        EXPECT_EQ(lean.force, full.force) << i;
+        EXPECT_EQ(lean.forwardSlip, full.forwardSlip) << i;
+        EXPECT_EQ(lean.sidewaysSlip, full.sidewaysSlip) << i;
+        EXPECT_EQ(lean.forwardDir, Vector3{}) << i;
+        EXPECT_EQ(lean.sidewaysDir, Vector3{}) << i;
+        if (full.collider) {
+            EXPECT_NEAR(full.forwardDir.magnitude(), 1, 1e-4f) << i;
+        }
+    }
 }
 
 TEST_F(CarTest, RespawnByTransformMovesTheInterpolatedBody) {

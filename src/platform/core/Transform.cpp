@@ -79,7 +79,8 @@ Vector3 Transform::InverseTransformPoint(const Vector3& pt) const {
     const Transform* p = parent();
     Vector3 inParent = p ? p->InverseTransformPoint(pt) : pt;
     Vector3 d = Quaternion::Inverse(m_localRotation) * (inParent - m_localPosition);
-    auto safeDiv = [](float a, float b) { return b != 0.0f ? a / b : 0.0f; };
+    // Unit scale, the usual case, divides by nothing (a / 1 is a, to the bit).
+    auto safeDiv = [](float a, float b) { return b == 1.0f ? a : (b != 0.0f ? a / b : 0.0f); };
     return {safeDiv(d.x, m_localScale.x), safeDiv(d.y, m_localScale.y), safeDiv(d.z, m_localScale.z)};
 }
 

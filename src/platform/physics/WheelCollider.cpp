@@ -118,7 +118,7 @@ void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const 
     rotation = (r * lr).normalized();
 }
 
-bool WheelCollider::GetGroundHit(WheelHit& hit) const {
+bool WheelCollider::GetGroundHit(WheelHit& hit, bool tyreAxes) const {
     hit = WheelHit{};
     if (m_scene) m_scene->Rebuild();
     if (!m_wheel) return false;
@@ -131,6 +131,7 @@ bool WheelCollider::GetGroundHit(WheelHit& hit) const {
     hit.sidewaysSlip = h.sidewaysSlip;
     hit.collider = static_cast<Collider*>(h.collider.collider);
     // Tyre axes from the steer angle in the contact plane.
+    if (!tyreAxes) return true;
     if (Rigidbody* rb = m_attached.get()) {
         Quaternion r = rb->rotation() * Quaternion::AngleAxis(m_wheel->steerAngle, Vector3::up());
         Vector3 fwd = r * Vector3::forward();

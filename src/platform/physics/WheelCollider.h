@@ -82,7 +82,10 @@ class WheelCollider : public Behaviour {
     /// body's object as drawn. Without a body: the object's own pose.
     void GetWorldPose(Vector3& position, Quaternion& rotation) const;
     /// False (and a cleared hit, slips 0) in the air.
-    bool GetGroundHit(WheelHit& hit) const;
+    bool GetGroundHit(WheelHit& hit) const { return GetGroundHit(hit, true); }
+    /// As above; without `tyreAxes` the hit's forwardDir and sidewaysDir stay zero, which spares the
+    /// work for callers that read only the contact, the force and the slips.
+    bool GetGroundHit(WheelHit& hit, bool tyreAxes) const;
     Rigidbody* attachedRigidbody() const;
 
   private:
