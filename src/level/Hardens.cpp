@@ -28,8 +28,8 @@ void Hardens::Update() {
         if (auto rb = GetComponent<eng::Rigidbody>()) rb->Sleep();
     }
     timer -= eng::Time::deltaTime();
-    if (!CompareTag("Stc") || timer >= 0) return;
-    timer = kRespawnInterval; // the copy starts with a full interval
+    if (timer >= 0 || !CompareTag("Stc")) return; // the tag only matters once the interval is up
+    timer = kRespawnInterval;                     // the copy starts with a full interval
     eng::GameObject* parent = gameObject().parent();
     if (!parent) throw eng::MissingReference("a respawning obstacle needs a parent to mark its start point");
     const eng::Transform& home = parent->transform();

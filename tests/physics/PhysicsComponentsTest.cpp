@@ -275,6 +275,112 @@ TEST_F(FixedBodyTest, AStaticBodyFollowsEveryHandMoveOfItsChain) {
     EXPECT_NEAR(SurfaceAt(-20, 0), 3.1f, 1e-3f);
 }
 
+namespace {
+
+// A crate floating asleep under a holder, and a second object to hang it under.
+constexpr const char* kRestingScene = R"({"objects": [
+  {"name": "Holder", "transform": {"position": [0, 5, 0]},
+   "children": [{"name": "Crate", "components": [
+     {"type": "Rigidbody", "mass": 50, "useGravity": false}, {"type": "BoxCollider"}]}]},
+  {"name": "Carrier", "transform": {"position": [20, 0, 0]}}
+]})";
+
+class RestingBodyTest : public testing_core::CoreTest {
+  protected:
+    void SetUp() override {
+        CoreTest::SetUp();
+        Load("RestingBodies", kRestingScene);
+        crate = Ref<GameObject>(&Obj("Holder/Crate"));
+    }
+    /// Steps until the crate's body has fallen asleep, and a few more (its chain is watched by then).
+    void SettleAsleep() {
+        Rigidbody& rb = *crate->GetComponent<Rigidbody>();
+        for (int i = 0; i < 600 && !rb.IsSleeping(); ++i)
+            Frames(1);
+        ASSERT_TRUE(rb.IsSleeping());
+        Frames(3);
+    }
+    Ref<GameObject> crate;
+};
+
+} // namespace
+
+// A body asleep is not looked at while nothing above it moves; every way of moving it by hand must
+// still reach its body by the next step, also when the move is the only one for a long time.
+TEST_F(RestingBodyTest, ASleepingBodyFollowsEveryHandMoveOfItsChain) {
+    struct Move {
+        const char* what;
+        std::function<void()> move;
+        Vector3 at; ///< where the body is then
+    } moves[] = {
+        {"itself moved",
+         [&] {
+             crate->transform().SetLocalPosition({1, 0, 0});
+         },
+         {1, 5, 0}},
+        {"its parent moved",
+         [&] {
+             Obj("Holder").transform().SetPosition({0, 8, 0});
+         },
+         {1, 8, 0}},
+        {"a new parent (local pose kept)", [&] { crate->SetParent(&Obj("Carrier"), false); }, {21, 0, 0}},
+        {"the old parent moved",
+         [&] {
+             Obj("Holder").transform().SetPosition({0, 2, 0});
+         },
+         {21, 0, 0}},
+        {"the new parent moved",
+         [&] {
+             Obj("Carrier").transform().SetPosition({20, 3, 4});
+         },
+         {21, 3, 4}},
+        {"turned kinematic, then moved",
+         [&] {
+             crate->GetComponent<Rigidbody>()->isKinematic = true;
+             crate->transform().SetLocalPosition({0, 0, 0});
+         },
+         {20, 3, 4}},
+    };
+    for (const Move& m : moves) {
+        crate->GetComponent<Rigidbody>()->isKinematic = false;
+        SettleAsleep();
+        m.move();
+        Frames(2);
+        Rigidbody& rb = *crate->GetComponent<Rigidbody>();
+        EXPECT_LT(Vector3::Distance(rb.position(), m.at), 1e-3f) << m.what;
+        EXPECT_LT(Vector3::Distance(crate->transform().position(), m.at), 1e-3f) << m.what;
+    }
+}
+
+// A sleeping body switched off and on, or removed, lets go of its watch: a body made again for the
+// object follows the next move, and the fixed bodies' shortcut is not left on a removed chain.
+TEST_F(RestingBodyTest, ASleepingBodySwitchedOffOrRemovedStillFollowsMovesAfterward) {
+    GameObject& holder = Obj("Holder");
+    SettleAsleep();
+    holder.SetActive(false);
+    Frames(1);
+    holder.transform().SetPosition({0, 9, 0});
+    holder.SetActive(true);
+    Frames(2);
+    Rigidbody& rb = *crate->GetComponent<Rigidbody>();
+    EXPECT_LT(Vector3::Distance(rb.position(), {0, 9, 0}), 1e-3f);
+    SettleAsleep();
+    holder.transform().SetPosition({0, 4, 0});
+    Frames(2);
+    EXPECT_LT(Vector3::Distance(rb.position(), {0, 4, 0}), 1e-3f);
+
+    // Its Rigidbody removed while asleep: the collider stays as a static body where the crate is, and
+    // moving it later still reaches that body.
+    SettleAsleep();
+    Destroy(crate->GetComponent<Rigidbody>().get());
+    Frames(2);
+    crate->transform().SetPosition({3, 4, 0});
+    Frames(2);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({3, 10, 0}, {0, -1, 0}, hit, 20.0f));
+    EXPECT_NEAR(hit.point.y, 4.5f, 1e-3f);
+}
+
 // A mesh collider's triangle shape (and its search tree) is built once per mesh data: a scene loaded
 // again reuses it, changed data or another scale builds anew, and the shape goes with its mesh.
 TEST_F(PhysicsComponentsTest, AMeshShapeIsBuiltOncePerMeshDataAndGoesWithItsMesh) {

@@ -163,7 +163,7 @@ void Runtime::Frame() {
             m_fixedAccumulator -= step;
             ++steps;
             Time::s_inFixedStep = true;
-            RunList(1, "FixedUpdate", &Behaviour::FixedUpdate);
+            RunList<&Behaviour::FixedUpdate>(1, "FixedUpdate");
             for (auto& s : m_subsystems)
                 s->FixedStep(static_cast<float>(step));
             Time::s_inFixedStep = false;
@@ -172,7 +172,7 @@ void Runtime::Frame() {
     }
 
     // 5.
-    RunList(0, "Update", &Behaviour::Update);
+    RunList<&Behaviour::Update>(0, "Update");
     for (auto& s : m_subsystems)
         s->AfterUpdate();
 
@@ -182,7 +182,7 @@ void Runtime::Frame() {
     // 7.
     for (auto& s : m_subsystems)
         s->Animate(Time::deltaTime());
-    RunList(2, "LateUpdate", &Behaviour::LateUpdate);
+    RunList<&Behaviour::LateUpdate>(2, "LateUpdate");
     for (auto& s : m_subsystems)
         s->AfterLateUpdate();
 
@@ -290,13 +290,16 @@ void Runtime::RunStarts() {
     m_startQueue.clear();
 }
 
-void Runtime::RunList(int list, const char* method, void (Behaviour::*fn)()) {
+template <void (Behaviour::*Fn)()>
+void Runtime::RunList(int list, const char* method) {
     DispatchList& l = m_lists[list];
     const size_t n = l.items.size(); // components enlisted during the pass wait for the next one
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = l.items[i];
+        // The next behaviour is read in while this one runs (a hint only: it may be gone by then).
+        if (i + 1 < l.items.size()) __builtin_prefetch(l.items[i + 1]);
         if (!b || !b->m_started || b->isBeingDestroyed()) continue;
-        Guarded([b] { return b->typeName(); }, method, [&] { (b->*fn)(); });
+        Guarded([b] { return b->typeName(); }, method, [b] { (b->*Fn)(); });
     }
 }
 

@@ -146,7 +146,9 @@ class Runtime {
 
     void AdvanceClock();
     void RunStarts();
-    void RunList(int list, const char* method, void (Behaviour::*fn)());
+    /// Calls `Fn` on each started behaviour of frame list `list`.
+    template <void (Behaviour::*Fn)()>
+    void RunList(int list, const char* method);
     void ResumeRoutines(bool endOfFrame);
     bool Ready(RoutineState& r, bool endOfFrame) const;
     void Step(RoutineState& r);

@@ -57,6 +57,7 @@ PhysicsScene::PhysicsScene() {
 PhysicsScene::~PhysicsScene() {
     // Components still registered (an object moved out of the scene) let go of this world.
     for (Rigidbody* rb : m_rigidbodies) {
+        WatchResting(*rb, false);
         rb->m_scene = nullptr;
         rb->m_body = nullptr;
     }
@@ -98,6 +99,7 @@ void PhysicsScene::Remove(Rigidbody& rb) {
     for (WheelCollider* w : m_wheels)
         if (w->m_attached.get() == &rb) w->m_attached.Reset();
     if (rb.m_body) m_world.DestroyBody(*rb.m_body);
+    WatchResting(rb, false);
     rb.m_body = nullptr;
     rb.m_scene = nullptr;
     rb.m_appliedMass = rb.m_appliedDrag = rb.m_appliedAngularDrag = -1;
@@ -167,6 +169,12 @@ void PhysicsScene::WatchFixed(Collider& c, bool on) {
     if (c.m_watching == on) return;
     c.m_watching = on;
     c.transform().Watch(on ? 1 : -1);
+}
+
+void PhysicsScene::WatchResting(Rigidbody& rb, bool on) {
+    if (rb.m_watching == on) return;
+    rb.m_watching = on;
+    rb.transform().Watch(on ? 1 : -1);
 }
 
 // ---- building bodies ----------------------------------------------------------------------------------
@@ -328,10 +336,14 @@ void PhysicsScene::Rebuild() {
 
 void PhysicsScene::SyncIn() {
     Rebuild();
+    // While no watched transform has moved or changed parent since the last step, a body watched
+    // since then (one resting asleep) has its transform chain as it was: its stamp is the same.
+    const bool watchedMoved = Transform::watchedMoves() != m_watchedMoves;
     for (Rigidbody* rb : m_rigidbodies) {
         physics::Body* b = rb->m_body;
         if (!b) continue;
         rb->ApplySettings();
+        if (rb->m_watching && !watchedMoved) continue;
         const Transform& t = rb->transform();
         uint64_t stamp = ChainStamp(t);
         if (stamp != rb->m_stamp) {
@@ -377,7 +389,16 @@ void PhysicsScene::SyncIn() {
 void PhysicsScene::SyncOut() {
     for (Rigidbody* rb : m_rigidbodies) {
         physics::Body* b = rb->m_body;
-        if (!b || b->type() != physics::BodyType::Dynamic || b->IsSleeping()) continue;
+        if (!b) continue;
+        if (b->type() != physics::BodyType::Dynamic) {
+            WatchResting(*rb, false); // a kinematic body is moved by its transform: no shortcut
+            continue;
+        }
+        // A body resting asleep is watched (the next step need not walk its chain); one in motion is
+        // not, so writing its pose each step leaves the fixed bodies' shortcut alone.
+        const bool resting = b->IsSleeping();
+        if (resting != rb->m_watching) WatchResting(*rb, resting);
+        if (resting) continue;
         Transform& t = rb->transform();
         t.SetPoseFromPhysics(b->position(), b->rotation());
         rb->m_stamp = ChainStamp(t);

@@ -80,6 +80,8 @@ class PhysicsScene : public Scene::Extension {
     void DestroyOwnBody(Collider& c);
     /// Watches (or stops watching) the transform chain of a collider whose own body is static.
     static void WatchFixed(Collider& c, bool on);
+    /// The same for a Rigidbody resting asleep.
+    static void WatchResting(Rigidbody& rb, bool on);
     void DropWheels(Rigidbody& rb);
     void SyncIn();
     void SyncOut();

@@ -78,6 +78,9 @@ class Rigidbody : public Behaviour {
     physics::Body* m_body = nullptr;
     bool m_dirty = true;  ///< shape or wheels need rebuilding
     uint64_t m_stamp = 0; ///< transform chain stamp after the last pose written or read
+    /// Its transform chain is watched (Transform::Watch) while the body rests asleep, so a step finds
+    /// out without walking the chain that nothing moved it.
+    bool m_watching = false;
     // Settings as last applied.
     float m_appliedMass = -1, m_appliedDrag = -1, m_appliedAngularDrag = -1;
     Vector3 m_appliedCom;
