@@ -3,24 +3,33 @@
 #include <vector>
 
 namespace eng {
-namespace {
-struct Slot {
-    Object* object = nullptr;
-    uint32_t generation = 1;
-};
-struct Table {
-    std::vector<Slot> slots = std::vector<Slot>(1); // slot 0 is never used
+
+/// The slots behind HandleTable. Get reads them through the table's mirror of their place and size.
+struct HandleStorage {
+    std::vector<HandleTable::Slot> slots = std::vector<HandleTable::Slot>(1); // slot 0 is never used
     std::vector<uint32_t> freeList;
     size_t live = 0;
+
+    HandleStorage() { Publish(); }
+    ~HandleStorage() {
+        HandleTable::s_slots = nullptr;
+        HandleTable::s_count = 0;
+    }
+    void Publish() const {
+        HandleTable::s_slots = slots.data();
+        HandleTable::s_count = slots.size();
+    }
 };
-Table& TheTable() {
-    static Table t;
+
+namespace {
+HandleStorage& TheTable() {
+    static HandleStorage t;
     return t;
 }
 } // namespace
 
 Handle HandleTable::Add(Object* object) {
-    Table& t = TheTable();
+    HandleStorage& t = TheTable();
     uint32_t index;
     if (!t.freeList.empty()) {
         index = t.freeList.back();
@@ -28,6 +37,7 @@ Handle HandleTable::Add(Object* object) {
     } else {
         index = static_cast<uint32_t>(t.slots.size());
         t.slots.emplace_back();
+        t.Publish();
     }
     t.slots[index].object = object;
     ++t.live;
@@ -35,21 +45,14 @@ Handle HandleTable::Add(Object* object) {
 }
 
 void HandleTable::Remove(Handle handle) {
-    Table& t = TheTable();
+    HandleStorage& t = TheTable();
     if (handle.index == 0 || handle.index >= t.slots.size()) return;
-    Slot& s = t.slots[handle.index];
+    HandleTable::Slot& s = t.slots[handle.index];
     if (s.generation != handle.generation) return;
     s.object = nullptr;
     ++s.generation;
     t.freeList.push_back(handle.index);
     --t.live;
-}
-
-Object* HandleTable::Get(Handle handle) {
-    Table& t = TheTable();
-    if (handle.index == 0 || handle.index >= t.slots.size()) return nullptr;
-    const Slot& s = t.slots[handle.index];
-    return s.generation == handle.generation ? s.object : nullptr;
 }
 
 Object::Object() : m_handle(HandleTable::Add(this)) {}

@@ -37,7 +37,24 @@ class HandleTable {
   public:
     static Handle Add(Object* object);
     static void Remove(Handle handle);
-    static Object* Get(Handle handle);
+    /// The object `handle` names, or nullptr once it is gone. Inline: every Ref access comes here.
+    static Object* Get(Handle handle) {
+        if (handle.index == 0 || handle.index >= s_count) return nullptr;
+        const Slot& s = s_slots[handle.index];
+        return s.generation == handle.generation ? s.object : nullptr;
+    }
+
+    struct Slot {
+        Object* object = nullptr;
+        uint32_t generation = 1;
+    };
+
+  private:
+    friend struct HandleStorage;
+    // The table's slots as Get reads them, kept up to date by the table itself (Object.cpp); plain
+    // values, so a handle looked up after the table is gone at exit finds nothing.
+    static inline const Slot* s_slots = nullptr;
+    static inline size_t s_count = 0;
 };
 
 /// Base of everything a scene owns and a Ref can point at.
