@@ -81,7 +81,7 @@ void SmoothFollow::PlaceBehindWhenFar() {
     const eng::Vector3 carPos = target->position();
     if (eng::Vector3::Distance(cam.position(), carPos) <= kFarFactor * std::max(1.0f, distance + height))
         return;
-    const float heading = target->eulerAngles().y;
+    const float heading = target->rotation().heading();
     const eng::Vector3 o = eng::Quaternion::AngleAxis(heading, eng::Vector3::up()) * offset;
     const eng::Vector3 lookPoint = carPos + o;
     eng::Vector3 p = lookPoint - eng::Quaternion::AngleAxis(heading, eng::Vector3::up()) *

@@ -130,8 +130,8 @@ bool WheelCollider::GetGroundHit(WheelHit& hit, bool tyreAxes) const {
     hit.forwardSlip = h.forwardSlip;
     hit.sidewaysSlip = h.sidewaysSlip;
     hit.collider = static_cast<Collider*>(h.collider.collider);
-    // Tyre axes from the steer angle in the contact plane.
     if (!tyreAxes) return true;
+    // Tyre axes from the steer angle in the contact plane.
     if (Rigidbody* rb = m_attached.get()) {
         Quaternion r = rb->rotation() * Quaternion::AngleAxis(m_wheel->steerAngle, Vector3::up());
         Vector3 fwd = r * Vector3::forward();
