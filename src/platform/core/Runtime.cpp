@@ -291,7 +291,7 @@ void Runtime::RunStarts() {
 }
 
 template <void (Behaviour::*Fn)()>
-void Runtime::RunList(int list, const char* method) {
+void Runtime::RunList(int list, std::string_view method) {
     DispatchList& l = m_lists[list];
     const size_t n = l.items.size(); // components enlisted during the pass wait for the next one
     for (size_t i = 0; i < n; ++i) {

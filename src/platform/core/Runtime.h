@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Coroutine.h"
@@ -146,9 +147,10 @@ class Runtime {
 
     void AdvanceClock();
     void RunStarts();
-    /// Calls `Fn` on each started behaviour of frame list `list`.
+    /// Calls `Fn` on each started behaviour of frame list `list`. `method` is its name for the
+    /// guard's log, measured once here rather than at every call.
     template <void (Behaviour::*Fn)()>
-    void RunList(int list, const char* method);
+    void RunList(int list, std::string_view method);
     void ResumeRoutines(bool endOfFrame);
     bool Ready(RoutineState& r, bool endOfFrame) const;
     void Step(RoutineState& r);
