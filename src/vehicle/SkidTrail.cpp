@@ -46,6 +46,7 @@ void SkidTrail::Awake() {
 }
 
 void SkidTrail::Restart() {
+    SetEnabled(true);
     Clear();
     m_idle = 0;
     m_alpha = m_baseAlpha;
@@ -59,6 +60,7 @@ void SkidTrail::Clear() {
 }
 
 void SkidTrail::Mark(const eng::Vector3& point, const eng::Vector3& normal) {
+    SetEnabled(true);
     m_idle = 0;
     if (!m_points.empty() && (point - m_points.back().p).magnitude() < minStep) return;
     m_points.push_back({point, normal.sqrMagnitude() > 0 ? normal.normalized() : eng::Vector3::up()});
@@ -97,7 +99,12 @@ void SkidTrail::Rebuild() {
 }
 
 void SkidTrail::Update() {
-    if (m_kept && m_points.empty()) return; // waiting for its next use
+    if (m_kept && m_points.empty()) {
+        // Waiting for its next use, which has nothing to do each frame: a car keeps dozens of these,
+        // so it leaves the frame lists until Restart or Mark brings it back.
+        SetEnabled(false);
+        return;
+    }
     m_idle += eng::Time::deltaTime();
     if (m_idle <= lifetime) return;
     const float t = fadeTime > 0 ? (m_idle - lifetime) / fadeTime : 1.0f;

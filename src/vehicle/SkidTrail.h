@@ -2,7 +2,8 @@
 // A skid mark on the road: a dark ribbon through the ground contacts it is given (Mark). It stays
 // `lifetime` seconds after its last contact, fades out over `fadeTime` seconds and removes itself;
 // a mark kept for reuse (Keep, as a wheel's SkidMarks keeps its set) only empties instead, and
-// starts again at the next Restart.
+// starts again at the next Restart. An empty kept mark switches itself off (no frame calls) until
+// Restart or Mark switches it on again.
 // The ribbon is drawn by a child object kept at the world origin, so the points stay where the tyre
 // left them while this object is dragged along with the wheel.
 #include <memory>

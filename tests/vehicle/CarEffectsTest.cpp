@@ -146,11 +146,13 @@ TEST_F(SkidTest, MarksFadeAndRemoveThemselves) {
     // Gone from the road: the trail draws nothing and waits for a later slide.
     EXPECT_EQ(mark->pointCount(), 0u);
     EXPECT_FALSE(ribbon->mesh);
+    Frames(1);
+    EXPECT_FALSE(mark->enabled()) << "an emptied mark waits with no frame calls";
 }
 
 TEST_F(SkidTest, SlidesReuseTheWheelsTrailsAndDustWithoutMakingObjects) {
     Frames(1); // the wheel starts: its trails and dust are made
-    const uint64_t version = eng::GameObject::hierarchyVersion();
+    const uint64_t version = eng::GameObject::treeVersion();
     std::set<eng::GameObject*> trails;
     eng::Ref<eng::GameObject> dust;
     size_t mostPuffs = 0;
@@ -172,7 +174,7 @@ TEST_F(SkidTest, SlidesReuseTheWheelsTrailsAndDustWithoutMakingObjects) {
     }
     EXPECT_EQ(trails.size(), static_cast<size_t>(skids->trailCount));
     EXPECT_GT(mostPuffs, 3u); // the dust shows on "Road"
-    EXPECT_EQ(eng::GameObject::hierarchyVersion(), version) << "a slide made or removed objects";
+    EXPECT_EQ(eng::GameObject::treeVersion(), version) << "a slide made or removed objects";
     // The newest trail holds this slide's mark, the oldest ones were started again.
     EXPECT_GT(skids->skid->GetComponent<game::SkidTrail>()->pointCount(), 10u);
 }
