@@ -117,16 +117,20 @@ void VehicleController2017::Update() {
     currentSpeed = velocity.magnitude() * kMsToMph;
     localVel = transform().InverseTransformDirection(velocity);
     reversing = localVel.z < 0;
-    // 4. Wheel meshes follow the physics.
+    // 4. Wheel meshes follow the physics, placed from the wheel's pose on the body (the meshes hang
+    // under the car, so no world pose needs forming and undoing).
     for (size_t i = 0; i < Wheel_Colliders.size(); ++i) {
         Vector3 p;
         Quaternion q;
-        WheelAt(i).GetWorldPose(p, q);
+        const Transform* space = WheelAt(i).GetBodyPose(p, q);
         if (i >= Wheel_Transforms.size())
             throw IndexOutOfRange("Wheel_Transforms has " + std::to_string(Wheel_Transforms.size()) +
                                   " entries, wanted " + std::to_string(i));
         Transform& t = *Wheel_Transforms[i];
-        t.SetPositionAndRotation(p, q);
+        if (space)
+            t.SetPoseIn(*space, p, q);
+        else
+            t.SetPositionAndRotation(p, q);
     }
     // 5. Boost: 30 m/s² along the car's forward axis for this frame's time, whatever the mass.
     GameObject& effect = gameObject().child(0).child(3);

@@ -1,7 +1,9 @@
 // Signs of the conventions: left-handed, +Z forward, degrees, Euler order Z, X, Y.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/core/GameObject.h"
@@ -98,4 +100,50 @@ TEST(TransformSigns, PointsLookAtRotateAround) {
     t.Rotate({0, 45, 0});
     t.Rotate({0, 45, 0});
     ExpectNear(t.forward(), {1, 0, 0}, "Rotate adds up");
+}
+
+// A part placed in its body's space lands where the world route (body pose composed in, then undone
+// through the parent chain) puts it, whatever lies between; with a plain chain the local pose is the
+// given one exactly.
+TEST(TransformPose, SetPoseInMatchesTheWorldRoute) {
+    struct Case {
+        const char* what;
+        Vector3 midPos, midScale;
+        Vector3 midEuler;
+        bool spaceAbove; // false: the space is an unrelated object
+    };
+    const Case cases[] = {
+        {"plain holder", {}, {1, 1, 1}, {}, true},
+        {"moved and turned holder", {0.5f, -0.2f, 1}, {1, 1, 1}, {5, -30, 12}, true},
+        {"scaled holder (world route)", {0.5f, -0.2f, 1}, {1, 2, 1}, {0, 20, 0}, true},
+        {"space not above (world route)", {0.5f, -0.2f, 1}, {1, 1, 1}, {0, 20, 0}, false},
+    };
+    const Vector3 p{-0.76f, -0.31f, 1.3f};
+    const Quaternion q =
+        Quaternion::AngleAxis(17, Vector3::up()) * Quaternion::AngleAxis(-250, Vector3::right());
+    for (const Case& c : cases) {
+        GameObject body("body"), other("other");
+        body.transform().SetPositionAndRotation({3, 1, -2}, Quaternion::Euler(10, 40, 5));
+        other.transform().SetPositionAndRotation({-7, 0, 4}, Quaternion::Euler(0, -60, 0));
+        auto holderOwned = std::make_unique<GameObject>("holder");
+        GameObject& holder = *holderOwned;
+        body.AttachChild(std::move(holderOwned));
+        holder.transform().SetLocalPosition(c.midPos);
+        holder.transform().SetLocalEulerAngles(c.midEuler);
+        holder.transform().SetLocalScale(c.midScale);
+        auto partOwned = std::make_unique<GameObject>("part");
+        Transform& part = partOwned->transform();
+        holder.AttachChild(std::move(partOwned));
+        const Transform& space = c.spaceAbove ? body.transform() : other.transform();
+
+        part.SetPoseIn(space, p, q);
+        const Quaternion r = space.rotation();
+        ExpectNear(part.position(), space.position() + r * p, c.what);
+        const Quaternion want = (r * q).normalized(), got = part.rotation();
+        EXPECT_NEAR(std::fabs(Quaternion::Dot(want, got)), 1.0f, 1e-6f) << c.what;
+        if (&c == &cases[0]) {
+            EXPECT_EQ(part.localPosition(), p) << c.what;
+            EXPECT_EQ(part.localRotation(), q.normalized()) << c.what;
+        }
+    }
 }

@@ -64,6 +64,28 @@ void Transform::SetPositionAndRotation(const Vector3& pos, const Quaternion& q) 
     Touch();
 }
 
+void Transform::SetPoseIn(const Transform& space, const Vector3& pos, const Quaternion& q) {
+    // The parent's pose in `space`, composed upwards from the parent's own.
+    bool plain = space.m_localScale == Vector3::one();
+    Vector3 at{};
+    Quaternion turn = Quaternion::identity();
+    const Transform* t = parent();
+    for (; plain && t && t != &space; t = t->parent()) {
+        plain = t->m_localScale == Vector3::one();
+        at = t->m_localRotation * at + t->m_localPosition;
+        turn = t->m_localRotation * turn;
+    }
+    if (plain && t == &space) {
+        const Quaternion back = Quaternion::Inverse(turn);
+        m_localPosition = back * (pos - at);
+        m_localRotation = (back * q).normalized();
+        Touch();
+        return;
+    }
+    const Quaternion r = space.rotation();
+    SetPositionAndRotation(space.position() + r * pos, (r * q).normalized());
+}
+
 Vector3 Transform::lossyScale() const {
     const Transform* p = parent();
     return p ? Vector3::Scale(p->lossyScale(), m_localScale) : m_localScale;

@@ -34,6 +34,12 @@ class Transform : public Component {
     void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
     void SetEulerAngles(const Vector3& e) { SetRotation(Quaternion::Euler(e)); }
+    /// A pose given in the space of `space`, a transform above this one (a part that physics places
+    /// relative to its body). With no scale on the way (`space`, this one's parent and every transform
+    /// between at scale 1) no world pose is formed, so a part placed every frame costs one short walk;
+    /// otherwise, or when `space` is not above this one, as SetPositionAndRotation with `space`'s world
+    /// pose (position + rotation · p, rotation · q) composed in.
+    void SetPoseIn(const Transform& space, const Vector3& p, const Quaternion& q);
     /// World scale, ignoring rotation in the chain (as lossyScale).
     Vector3 lossyScale() const;
 

@@ -118,6 +118,17 @@ void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const 
     rotation = (r * lr).normalized();
 }
 
+const Transform* WheelCollider::GetBodyPose(Vector3& position, Quaternion& rotation) const {
+    if (m_scene) m_scene->Rebuild();
+    Rigidbody* rb = m_attached.get();
+    if (!m_wheel || !rb) {
+        GetWorldPose(position, rotation);
+        return nullptr;
+    }
+    m_wheel->GetLocalPose(position, rotation);
+    return &rb->transform();
+}
+
 bool WheelCollider::GetGroundHit(WheelHit& hit, bool tyreAxes) const {
     hit = WheelHit{};
     if (m_scene) m_scene->Rebuild();

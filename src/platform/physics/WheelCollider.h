@@ -81,6 +81,9 @@ class WheelCollider : public Behaviour {
     /// Wheel centre (lowered by the suspension) and rotation (body · steer · spin), in step with the
     /// body's object as drawn. Without a body: the object's own pose.
     void GetWorldPose(Vector3& position, Quaternion& rotation) const;
+    /// The same pose in the space of the body's object (body-space centre, steer · spin): returns that
+    /// object's transform, for Transform::SetPoseIn. Without a body: null, and the world pose.
+    const Transform* GetBodyPose(Vector3& position, Quaternion& rotation) const;
     /// False (and a cleared hit, slips 0) in the air.
     bool GetGroundHit(WheelHit& hit) const { return GetGroundHit(hit, true); }
     /// As above; without `tyreAxes` the hit's forwardDir and sidewaysDir stay zero, which spares the
