@@ -65,20 +65,24 @@ void Transform::SetPositionAndRotation(const Vector3& pos, const Quaternion& q) 
 }
 
 void Transform::SetPoseIn(const Transform& space, const Vector3& pos, const Quaternion& q) {
-    // The parent's pose in `space`, composed upwards from the parent's own.
+    // The parent's pose in `space`, composed upwards from the parent's own (a holder at rest in its
+    // parent, the usual case, adds nothing).
     bool plain = space.m_localScale == Vector3::one();
+    bool held = false;
     Vector3 at{};
     Quaternion turn = Quaternion::identity();
     const Transform* t = parent();
     for (; plain && t && t != &space; t = t->parent()) {
         plain = t->m_localScale == Vector3::one();
+        if (t->m_localPosition == Vector3{} && t->m_localRotation == Quaternion::identity()) continue;
+        held = true;
         at = t->m_localRotation * at + t->m_localPosition;
         turn = t->m_localRotation * turn;
     }
     if (plain && t == &space) {
         const Quaternion back = Quaternion::Inverse(turn);
-        m_localPosition = back * (pos - at);
-        m_localRotation = (back * q).normalized();
+        m_localPosition = held ? back * (pos - at) : pos;
+        m_localRotation = (held ? back * q : q).normalized();
         Touch();
         return;
     }
