@@ -300,7 +300,7 @@ std::shared_ptr<btDefaultCollisionConfiguration> ThreadConfig() {
 
 PhysicsWorld::PhysicsWorld()
     : m_config(ThreadConfig()), m_dispatcher(std::make_unique<btCollisionDispatcher>(m_config.get())),
-      m_broadphase(std::make_unique<btDbvtBroadphase>()),
+      m_broadphase(std::make_unique<Broadphase>()),
       m_solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
       m_filter(std::make_unique<PairFilter>()) {
     m_broadphase->getOverlappingPairCache()->setOverlapFilterCallback(m_filter.get());
