@@ -39,7 +39,7 @@ class Broadphase : public btDbvtBroadphase {
     void Gather(const btVector3& aabbMin, const btVector3& aabbMax, std::vector<btBroadphaseProxy*>& out);
 
     /// m: how much larger than the query the kept box is.
-    static constexpr btScalar kKeptMargin = 6;
+    static constexpr btScalar kKeptMargin = 12;
 
   private:
     struct Kept {
