@@ -279,6 +279,43 @@ TEST_F(FixedBodyTest, AStaticBodyFollowsEveryHandMoveOfItsChain) {
 
 namespace {
 
+// Colliders deep under two Rigidbodies, one of them on an object that also holds other components.
+constexpr const char* kNestedScene = R"({"objects": [
+  {"name": "Outer", "components": [{"type": "Rigidbody", "useGravity": false}, {"type": "BoxCollider"}],
+   "children": [{"name": "Middle", "transform": {"position": [0, 2, 0]},
+                 "components": [{"type": "ContactLog"}],
+                 "children": [{"name": "Inner",
+                               "components": [{"type": "ContactLog"},
+                                              {"type": "Rigidbody", "useGravity": false},
+                                              {"type": "SphereCollider"}],
+                               "children": [{"name": "Leaf", "transform": {"position": [0, 1, 0]},
+                                             "components": [{"type": "BoxCollider"}]}]}]}]}
+]})";
+
+class NestedBodiesTest : public testing_core::CoreTest {};
+
+} // namespace
+
+// A collider belongs to the nearest live Rigidbody above it (on its own object or a parent), whatever
+// else the objects on the way hold, and to the next one up while that one is switched off.
+TEST_F(NestedBodiesTest, AColliderBelongsToTheNearestLiveRigidbodyAboveIt) {
+    Load("Nested", kNestedScene);
+    Frames(1);
+    auto owner = [&](const char* path) { return Obj(path).GetComponent<Collider>()->attachedRigidbody(); };
+    Rigidbody* outer = Obj("Outer").GetComponent<Rigidbody>().get();
+    Rigidbody* inner = Obj("Outer/Middle/Inner").GetComponent<Rigidbody>().get();
+    EXPECT_EQ(owner("Outer"), outer);
+    EXPECT_EQ(owner("Outer/Middle/Inner"), inner);
+    EXPECT_EQ(owner("Outer/Middle/Inner/Leaf"), inner);
+    inner->SetEnabled(false);
+    EXPECT_EQ(owner("Outer/Middle/Inner"), outer);
+    EXPECT_EQ(owner("Outer/Middle/Inner/Leaf"), outer);
+    inner->SetEnabled(true);
+    EXPECT_EQ(owner("Outer/Middle/Inner/Leaf"), inner);
+}
+
+namespace {
+
 // A pick-up spinning under a turned, scaled holder, with its shape off its object's centre.
 constexpr const char* kSpinningScene = R"({"objects": [
   {"name": "Holder", "transform": {"position": [3, 1, -2], "rotation": [10, 30, 0], "scale": [1.5, 1, 0.5]},

@@ -309,9 +309,19 @@ void PhysicsScene::BuildRigidbody(Rigidbody& rb) {
 }
 
 Rigidbody* PhysicsScene::OwningRigidbody(const GameObject& go) const {
-    for (const GameObject* p = &go; p; p = p->parent())
-        for (auto& comp : p->components())
+    for (const GameObject* p = &go; p; p = p->parent()) {
+        // Most objects up the chain hold no Rigidbody of this scene: the registered ones say so
+        // without a cast of each component.
+        bool holdsOne = false;
+        for (const Rigidbody* rb : m_rigidbodies)
+            if (&rb->gameObject() == p) {
+                holdsOne = true;
+                break;
+            }
+        if (!holdsOne) continue;
+        for (auto& comp : p->components()) // the first in component order, as ever
             if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->m_scene == this) return rb;
+    }
     return nullptr;
 }
 
