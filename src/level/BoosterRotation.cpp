@@ -1,5 +1,7 @@
 #include "level/BoosterRotation.h"
 
+#include <bit>
+#include <cstdint>
 #include <string>
 
 #include "platform/core/Log.h"
@@ -41,8 +43,16 @@ void BoosterRotation::Start() {
 }
 
 void BoosterRotation::Update() {
-    transform().Rotate(eng::Vector3::forward(), kSpinDegreesPerSecond * eng::Time::deltaTime(),
-                       eng::Space::Self);
+    // Transform::Rotate about the own z axis, with the turn of a frame kept while the frame time
+    // stays the same to the bit (the fixed frame of a steady run): no sine and cosine each frame.
+    const float degrees = kSpinDegreesPerSecond * eng::Time::deltaTime();
+    if (!m_haveTurn || std::bit_cast<uint32_t>(degrees) != std::bit_cast<uint32_t>(m_turnDegrees)) {
+        m_turnDegrees = degrees;
+        m_turn = eng::Quaternion::AngleAxis(degrees, eng::Vector3::forward());
+        m_haveTurn = true;
+    }
+    eng::Transform& t = transform();
+    t.SetLocalRotation(t.localRotation() * m_turn);
 }
 
 void BoosterRotation::OnTriggerEnter(eng::Collider& other) {

@@ -32,6 +32,11 @@ class BoosterRotation : public eng::Behaviour {
     void Start() override;
     void Update() override;
     void OnTriggerEnter(eng::Collider& other) override;
+
+  private:
+    bool m_haveTurn = false;
+    float m_turnDegrees = 0; ///< the frame's turn m_turn is for
+    eng::Quaternion m_turn;  ///< about the own z axis
 };
 
 } // namespace game

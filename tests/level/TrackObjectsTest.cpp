@@ -4,6 +4,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <cstring>
 #include <set>
 
 #include "level/AddForce.h"
@@ -93,6 +94,28 @@ TEST_F(TrackObjectsTest, PickUpSpinsAndCountsEvenWithoutAStockText) {
     EXPECT_EQ(Prefs::GetInt("BoosterNo"), 5);
     EXPECT_FALSE(GameObject::Find("PickUp"));
     EXPECT_FALSE(log.Contains("Exception"));
+}
+
+// The kept turn of a frame gives the rotation Transform::Rotate gives, to the bit, also when the frame
+// time changes (slow motion, a pause and back).
+TEST_F(TrackObjectsTest, PickUpTurnsAsRotateWouldAcrossTimeScales) {
+    LoadTrack(R"({"name": "PickUp", "transform": {"position": [0, 0, 20]}, "components": [
+      {"type": "SphereCollider", "isTrigger": true, "radius": 1.5}, {"type": "BoosterRotation"}]},
+      {"name": "Shadow"})");
+    Transform& pickUp = Obj("PickUp").transform();
+    Transform& shadow = Obj("Shadow").transform();
+    shadow.SetLocalRotation(pickUp.localRotation());
+    for (int frame = 0; frame < 120; ++frame) {
+        if (frame == 30) Time::SetTimeScale(0.5f);
+        if (frame == 60) Time::SetTimeScale(0);
+        if (frame == 75) Time::SetTimeScale(1);
+        Frames(1);
+        shadow.Rotate(Vector3::forward(), game::BoosterRotation::kSpinDegreesPerSecond * Time::deltaTime(),
+                      Space::Self);
+        ASSERT_EQ(std::memcmp(&pickUp.localRotation(), &shadow.localRotation(), sizeof(Quaternion)), 0)
+            << "frame " << frame;
+    }
+    EXPECT_GT(Quaternion::Angle(pickUp.localRotation(), Quaternion::identity()), 10.0f);
 }
 
 TEST_F(TrackObjectsTest, SpinningPickUpOnTheRoadNeverPairsWithItButStillMeetsTheCar) {

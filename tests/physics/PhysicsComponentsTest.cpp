@@ -1,11 +1,13 @@
 // The physics components in running scenes: triggers, collisions, forces, and the test car's wheels.
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "../core/CoreFixture.h"
 #include "../vehicle/CarFixture.h"
+#include "platform/physics/BulletMath.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsScene.h"
 #include "platform/physics/Rigidbody.h"
@@ -273,6 +275,93 @@ TEST_F(FixedBodyTest, AStaticBodyFollowsEveryHandMoveOfItsChain) {
     Obj("Stand").transform().SetPosition({-20, 2, 0});
     Frames(2);
     EXPECT_NEAR(SurfaceAt(-20, 0), 3.1f, 1e-3f);
+}
+
+namespace {
+
+// Colliders deep under two Rigidbodies, one of them on an object that also holds other components.
+constexpr const char* kNestedScene = R"({"objects": [
+  {"name": "Outer", "components": [{"type": "Rigidbody", "useGravity": false}, {"type": "BoxCollider"}],
+   "children": [{"name": "Middle", "transform": {"position": [0, 2, 0]},
+                 "components": [{"type": "ContactLog"}],
+                 "children": [{"name": "Inner",
+                               "components": [{"type": "ContactLog"},
+                                              {"type": "Rigidbody", "useGravity": false},
+                                              {"type": "SphereCollider"}],
+                               "children": [{"name": "Leaf", "transform": {"position": [0, 1, 0]},
+                                             "components": [{"type": "BoxCollider"}]}]}]}]}
+]})";
+
+class NestedBodiesTest : public testing_core::CoreTest {};
+
+} // namespace
+
+// A collider belongs to the nearest live Rigidbody above it (on its own object or a parent), whatever
+// else the objects on the way hold, and to the next one up while that one is switched off.
+TEST_F(NestedBodiesTest, AColliderBelongsToTheNearestLiveRigidbodyAboveIt) {
+    Load("Nested", kNestedScene);
+    Frames(1);
+    auto owner = [&](const char* path) { return Obj(path).GetComponent<Collider>()->attachedRigidbody(); };
+    Rigidbody* outer = Obj("Outer").GetComponent<Rigidbody>().get();
+    Rigidbody* inner = Obj("Outer/Middle/Inner").GetComponent<Rigidbody>().get();
+    EXPECT_EQ(owner("Outer"), outer);
+    EXPECT_EQ(owner("Outer/Middle/Inner"), inner);
+    EXPECT_EQ(owner("Outer/Middle/Inner/Leaf"), inner);
+    inner->SetEnabled(false);
+    EXPECT_EQ(owner("Outer/Middle/Inner"), outer);
+    EXPECT_EQ(owner("Outer/Middle/Inner/Leaf"), outer);
+    inner->SetEnabled(true);
+    EXPECT_EQ(owner("Outer/Middle/Inner/Leaf"), inner);
+}
+
+namespace {
+
+// A pick-up spinning under a turned, scaled holder, with its shape off its object's centre.
+constexpr const char* kSpinningScene = R"({"objects": [
+  {"name": "Holder", "transform": {"position": [3, 1, -2], "rotation": [10, 30, 0], "scale": [1.5, 1, 0.5]},
+   "children": [{"name": "Pickup", "transform": {"position": [0.5, 2, 1]},
+                 "components": [{"type": "BoxCollider", "isTrigger": true, "size": [2, 2, 2],
+                                 "center": [0.3, 0.1, -0.2]}]}]},
+  {"name": "Carrier", "transform": {"position": [-7, 0.5, 4], "rotation": [0, -45, 5]}}
+]})";
+
+class SpinningBodyTest : public testing_core::CoreTest {};
+
+} // namespace
+
+// A kinematic body of its own follows its collider's pose to the bit, step after step, while the
+// collider spins, its parent moves, it changes parent and its centre changes.
+TEST_F(SpinningBodyTest, AMovedColliderBodyTakesItsExactPoseEveryStep) {
+    Scene& scene = Load("Spinning", kSpinningScene);
+    PhysicsScene& physics = PhysicsScene::Of(scene);
+    Frames(2);
+    Transform& pickup = Obj("Holder/Pickup").transform();
+    auto* box = pickup.gameObject().GetComponent<BoxCollider>().get();
+    ASSERT_NE(box, nullptr);
+    for (int step = 0; step < 200; ++step) {
+        pickup.Rotate(Vector3::forward(), -2.0f);
+        if (step % 37 == 5) Obj("Holder").transform().SetPosition({3.0f + 0.1f * step, 1, -2});
+        if (step % 53 == 7) Obj("Holder").transform().Rotate(Vector3::up(), 17.0f);
+        if (step == 90) pickup.gameObject().SetParent(&Obj("Carrier"), false);
+        if (step == 150) pickup.gameObject().SetParent(&Obj("Holder"), false);
+        if (step % 61 == 30) pickup.SetLocalPosition(pickup.localPosition() + Vector3{0.25f, 0, 0});
+        physics.Step(physics::PhysicsWorld::kFixedDeltaTime);
+        if (step == 0) continue; // the first move turns the static body kinematic
+        const Vector3 at = pickup.TransformPoint(box->center);
+        physics::RayHit hit;
+        physics::RayQuery query;
+        query.hitTriggers = true;
+        ASSERT_TRUE(physics.world().Raycast(at + Vector3{0, 10, 0}, {0, -1, 0}, 20, hit, query)) << step;
+        ASSERT_TRUE(hit.collider.body->isKinematic()) << step;
+        const btTransform expect = physics::ToBt(at, pickup.rotation().normalized()) *
+                                   btTransform(btQuaternion::getIdentity(), btVector3(0, 0, 0));
+        const btTransform& got = hit.collider.body->bt()->getWorldTransform();
+        for (int r = 0; r < 3; ++r)
+            ASSERT_EQ(std::memcmp(&got.getBasis()[r], &expect.getBasis()[r], 3 * sizeof(btScalar)), 0)
+                << "step " << step << " row " << r;
+        ASSERT_EQ(std::memcmp(&got.getOrigin(), &expect.getOrigin(), 3 * sizeof(btScalar)), 0)
+            << "step " << step;
+    }
 }
 
 namespace {

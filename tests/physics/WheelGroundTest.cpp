@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "physics/TestCar.h"
+#include "platform/physics/BulletMath.h"
 #include "platform/physics/RayTest.h"
 
 using namespace eng;
@@ -170,6 +171,102 @@ TEST(WheelGround, NearbyObjectsHitWhatTheBroadphaseWalkHits) {
         }
     EXPECT_GT(hits, 2000);
     EXPECT_GT(compoundHits, 10);
+}
+
+// The broadphase's gathered proxies are aabbTest's, in its order, step after step while a query box
+// drifts along (the kept list of fixed proxies in use) and the fixed set changes under it: crates falling
+// asleep join it, a kinematic body keeps moving, statics are moved by hand, made and removed.
+TEST(WheelGround, BroadphaseGatherFindsWhatTheTreeWalkFinds) {
+    PhysicsWorld world;
+    auto* broadphase = dynamic_cast<Broadphase*>(world.bt().getBroadphase());
+    ASSERT_NE(broadphase, nullptr);
+    BodyDesc ground;
+    ground.type = BodyType::Static;
+    ground.shape = SteppedTiles(30, 3.0f, 0.2f);
+    world.CreateBody(ground);
+    std::vector<Body*> statics;
+    for (int i = -12; i <= 12; i += 2)
+        for (int j = -12; j <= 12; j += 3)
+            statics.push_back(
+                &GroundBox(world, {0.4f, 0.3f + 0.05f * (i & 3), 0.4f}, {1.0f * i, 0.5f, 1.0f * j}));
+    for (int k = 0; k < 4; ++k) {
+        BodyDesc crate;
+        crate.shape = Shape::Box({0.5f, 0.5f, 0.5f});
+        crate.position = {-9.0f + 5 * k, 2.5f, 1.5f};
+        world.CreateBody(crate);
+    }
+    BodyDesc pusher;
+    pusher.type = BodyType::Kinematic;
+    pusher.shape = Shape::Box({1, 0.5f, 1});
+    Body& kinematic = world.CreateBody(pusher);
+
+    struct Collect : btBroadphaseAabbCallback {
+        std::vector<btBroadphaseProxy*> found;
+        bool process(const btBroadphaseProxy* proxy) override {
+            found.push_back(const_cast<btBroadphaseProxy*>(proxy));
+            return true;
+        }
+    };
+    std::mt19937 rng(7);
+    size_t nonEmpty = 0;
+    for (int step = 0; step < 600; ++step) {
+        const float t = step * 0.02f;
+        kinematic.MoveKinematic({8 * std::sin(t), 0.6f, 8 * std::cos(0.7f * t)}, {});
+        if (step % 97 == 50) statics[rng() % statics.size()]->SetPose({0.7f * (step % 11) - 4, 0.3f, -3}, {});
+        if (step % 131 == 70) { // one removed, one made elsewhere
+            const size_t i = rng() % statics.size();
+            world.DestroyBody(*statics[i]);
+            statics.erase(statics.begin() + static_cast<long>(i));
+            statics.push_back(&GroundBox(world, {0.6f, 0.4f, 0.6f}, {-5.0f + step % 10, 0.4f, 5}));
+        }
+        world.Step();
+        // A car-sized box drifting along a loop over the field, a little each step.
+        const btVector3 at(10 * std::sin(0.3f * t), 0.2f, 10 * std::sin(0.5f * t));
+        const btVector3 lo = at - btVector3(1.2f, 1.0f, 2.0f), hi = at + btVector3(1.2f, 1.0f, 2.0f);
+        Collect walk;
+        broadphase->aabbTest(lo, hi, walk);
+        std::vector<btBroadphaseProxy*> gathered;
+        broadphase->Gather(lo, hi, gathered);
+        ASSERT_EQ(gathered, walk.found) << "step " << step;
+        if (walk.found.size() > 1) ++nonEmpty;
+    }
+    EXPECT_GT(nonEmpty, 300u);
+
+    // Once the fixed set has settled, a static box moved by hand out of the kept box, and another into
+    // it, between two queries of one step.
+    for (int step = 0; step < 1000 && broadphase->m_fixedleft > 0; ++step)
+        world.Step();
+    ASSERT_EQ(broadphase->m_fixedleft, 0);
+    Body* inside = statics.front();
+    const btVector3 at = ToBt(inside->position());
+    const btVector3 lo = at - btVector3(1.5f, 1, 1.5f), hi = at + btVector3(1.5f, 1, 1.5f);
+    for (Body* moved : {inside, statics.back()}) {
+        std::vector<btBroadphaseProxy*> gathered;
+        broadphase->Gather(lo, hi, gathered);
+        moved->SetPose(moved == inside ? Vector3{40, 0, 40} : FromBt(at), {});
+        Collect walk;
+        broadphase->aabbTest(lo, hi, walk);
+        gathered.clear();
+        broadphase->Gather(lo, hi, gathered);
+        EXPECT_EQ(gathered, walk.found);
+    }
+    // And one removed.
+    for (int step = 0; step < 1000 && broadphase->m_fixedleft > 0; ++step)
+        world.Step();
+    ASSERT_EQ(broadphase->m_fixedleft, 0);
+    Body* removed = statics[1];
+    const btVector3 near = ToBt(removed->position());
+    const btVector3 lo2 = near - btVector3(2.5f, 1, 2.5f), hi2 = near + btVector3(2.5f, 1, 2.5f);
+    std::vector<btBroadphaseProxy*> gathered;
+    broadphase->Gather(lo2, hi2, gathered);
+    const size_t before = gathered.size();
+    world.DestroyBody(*removed);
+    Collect walk;
+    broadphase->aabbTest(lo2, hi2, walk);
+    gathered.clear();
+    broadphase->Gather(lo2, hi2, gathered);
+    EXPECT_EQ(gathered, walk.found);
+    EXPECT_EQ(gathered.size() + 1, before);
 }
 
 // The test car at rest on one huge ground box (also near its far end, and on a box of a compound) stays

@@ -1,4 +1,6 @@
 // The wheel model on a small test car: rest, slopes, speed, slip, landings.
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "physics/TestCar.h"
@@ -195,4 +197,41 @@ TEST(WheelModel, SurvivesDropsWallsAndTopSpeed) {
         }
         (void)maxSpin;
     }
+}
+
+// A wheel's local pose is the same to the bit whether it is asked for every step (its turns kept from
+// one ask to the next) or now and then, while the car drives, steers, holds a steer and stops.
+TEST(WheelModel, LocalPoseIsTheSameHoweverOftenItIsAsked) {
+    Track a, b;
+    Car often = Car::Make(a.world, {0, 0.62f, 0});
+    Car seldom = Car::Make(b.world, {0, 0.62f, 0});
+    int compared = 0;
+    for (int step = 0; step < 600; ++step) {
+        const float steer = step < 200 ? 0.0f : step < 400 ? 0.3f * std::sin(0.05f * step) : 0.25f;
+        const float throttle = step < 450 ? 1.0f : 0.0f;
+        const float brake = step < 450 ? 0.0f : 1.0f;
+        often.Drive(throttle, steer, brake, false);
+        seldom.Drive(throttle, steer, brake, false);
+        a.world.Step();
+        b.world.Step();
+        for (int i = 0; i < 4; ++i) {
+            Vector3 p, q;
+            Quaternion r, s;
+            often.wheels[i]->GetLocalPose(p, r);
+            if (step % 7 != 3) continue;
+            seldom.wheels[i]->GetLocalPose(q, s);
+            ASSERT_EQ(std::memcmp(&r, &s, sizeof r), 0) << "step " << step << " wheel " << i;
+            ASSERT_EQ(std::memcmp(&p, &q, sizeof p), 0) << "step " << step << " wheel " << i;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 300);
+    EXPECT_GT(Quaternion::Angle(Quaternion::identity(),
+                                [&] {
+                                    Vector3 p;
+                                    Quaternion r;
+                                    often.wheels[0]->GetLocalPose(p, r);
+                                    return r;
+                                }()),
+              1.0f);
 }

@@ -62,6 +62,18 @@ class Collider : public Behaviour {
     bool m_movable = false; ///< has been moved: its own body is kinematic
     uint64_t m_stamp = 0;
     bool m_watching = false; ///< its own body is static: its transform chain is watched for moves
+    /// Its own body kinematic: the parent's part of the pose, from the step the parent chain was last
+    /// seen as it is (same trees, same parent, same parent stamp).
+    struct ParentPose {
+        bool valid = false;
+        bool hasPoint = false;
+        uint64_t tree = 0;
+        const Transform* parent = nullptr;
+        uint64_t stamp = 0;
+        Quaternion rotation; ///< the parent's world rotation
+        Vector3 local;       ///< the centre in the parent's frame, when `point` was found
+        Vector3 point;       ///< `local` in the world
+    } m_parentPose;
 };
 
 class BoxCollider : public Collider {

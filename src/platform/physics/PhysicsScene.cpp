@@ -1,6 +1,7 @@
 #include "platform/physics/PhysicsScene.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Guard.h"
@@ -177,6 +178,39 @@ void PhysicsScene::WatchResting(Rigidbody& rb, bool on) {
     rb.transform().Watch(on ? 1 : -1);
 }
 
+/// ColliderPose of a collider whose own body is kinematic, the parent chain's part taken from the last
+/// step when the chain is as it was then (a spinning pick-up turns itself, not the level it hangs in).
+/// The same expressions as Transform's on the same values: the same pose to the bit. `parentStamp` is
+/// ChainStamp of the parent (0 without one).
+void PhysicsScene::KinematicColliderPose(Collider& c, uint64_t parentStamp, Vector3& position,
+                                         Quaternion& rotation) {
+    Collider::ParentPose& k = c.m_parentPose;
+    const Transform& t = c.transform();
+    const Transform* parent = t.parent();
+    if (!parent) {
+        ColliderPose(c, position, rotation);
+        return;
+    }
+    const uint64_t tree = GameObject::treeVersion();
+    if (!k.valid || k.tree != tree || k.parent != parent || k.stamp != parentStamp) {
+        k.valid = true;
+        k.hasPoint = false;
+        k.tree = tree;
+        k.parent = parent;
+        k.stamp = parentStamp;
+        k.rotation = parent->rotation();
+    }
+    // Transform::TransformPoint(center), one level at a time.
+    const Vector3 local = t.localRotation() * Vector3::Scale(t.localScale(), c.center) + t.localPosition();
+    if (!k.hasPoint || std::memcmp(&local, &k.local, sizeof local) != 0) {
+        k.local = local;
+        k.point = parent->TransformPoint(local);
+        k.hasPoint = true;
+    }
+    position = k.point;
+    rotation = (k.rotation * t.localRotation()).normalized(); // Transform::rotation()
+}
+
 // ---- building bodies ----------------------------------------------------------------------------------
 
 void PhysicsScene::BuildOwnBody(Collider& c) {
@@ -199,6 +233,7 @@ void PhysicsScene::BuildOwnBody(Collider& c) {
     c.m_ownBody = &b;
     if (kinematic) m_kinematicOwn.push_back(&c);
     c.m_stamp = ChainStamp(c.transform());
+    c.m_parentPose.valid = false;
     WatchFixed(c, !kinematic);
 }
 
@@ -274,9 +309,19 @@ void PhysicsScene::BuildRigidbody(Rigidbody& rb) {
 }
 
 Rigidbody* PhysicsScene::OwningRigidbody(const GameObject& go) const {
-    for (const GameObject* p = &go; p; p = p->parent())
-        for (auto& comp : p->components())
+    for (const GameObject* p = &go; p; p = p->parent()) {
+        // Most objects up the chain hold no Rigidbody of this scene: the registered ones say so
+        // without a cast of each component.
+        bool holdsOne = false;
+        for (const Rigidbody* rb : m_rigidbodies)
+            if (&rb->gameObject() == p) {
+                holdsOne = true;
+                break;
+            }
+        if (!holdsOne) continue;
+        for (auto& comp : p->components()) // the first in component order, as ever
             if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->m_scene == this) return rb;
+    }
     return nullptr;
 }
 
@@ -360,7 +405,9 @@ void PhysicsScene::SyncIn() {
     for (Collider* c : fixedMayHaveMoved ? m_colliders : m_kinematicOwn) {
         physics::Body* b = c->m_ownBody;
         if (!b) continue;
-        uint64_t stamp = ChainStamp(c->transform());
+        const Transform& t = c->transform();
+        const uint64_t parentStamp = t.parent() ? ChainStamp(*t.parent()) : 0;
+        const uint64_t stamp = t.version() + 1 + parentStamp; // ChainStamp(t)
         if (stamp == c->m_stamp) continue;
         if (b->type() == physics::BodyType::Static) {
             if (!c->CanBeDynamic()) { // a track mesh moved by hand: teleport it
@@ -377,7 +424,7 @@ void PhysicsScene::SyncIn() {
         }
         Vector3 p;
         Quaternion q;
-        ColliderPose(*c, p, q);
+        KinematicColliderPose(*c, parentStamp, p, q);
         b->MoveKinematic(p, q);
         c->m_stamp = stamp;
     }

@@ -83,6 +83,10 @@ class PhysicsScene : public Scene::Extension {
     /// The same for a Rigidbody resting asleep.
     static void WatchResting(Rigidbody& rb, bool on);
     void DropWheels(Rigidbody& rb);
+    /// The pose of the shape of a collider whose own body is kinematic; `parentStamp` is ChainStamp of
+    /// its parent (0 without one).
+    static void KinematicColliderPose(Collider& c, uint64_t parentStamp, Vector3& position,
+                                      Quaternion& rotation);
     void SyncIn();
     void SyncOut();
     void Dispatch();

@@ -76,7 +76,7 @@ class Islands : public btSimulationIslandManager {
             o->setHitFraction(btScalar(1.));
         }
         initUnionFind(index);
-        findUnions(dispatcher, world);
+        FindUnions(world);
     }
 
     void storeIslandActivationState(btCollisionWorld* world) override {
@@ -87,6 +87,7 @@ class Islands : public btSimulationIslandManager {
             m_bodies.reserve(n);
             m_keep.reserve(n);
             m_newIndex.reserve(n);
+            m_pushed.reserve(n);
             return;
         }
         m_bodies.clear();
@@ -103,15 +104,39 @@ class Islands : public btSimulationIslandManager {
                 o->setCompanionId(-2);
             }
         }
-        LeaveOutSleepingIslands(world);
+        LeaveOutSleepingIslands();
     }
 
   private:
+    /// Bullet's findUnions (the same unions in the same order), noting on the way the dynamic bodies
+    /// an awake kinematic body pushes: the walk that leaves out sleeping islands needs them, and would
+    /// otherwise go over every pair again.
+    void FindUnions(btCollisionWorld* world) {
+        m_pushed.clear();
+        btOverlappingPairCache* cache = world->getPairCache();
+        const int n = cache->getNumOverlappingPairs();
+        if (n == 0) return;
+        const btBroadphasePair* pairs = cache->getOverlappingPairArrayPtr();
+        for (int i = 0; i < n; ++i) {
+            auto* a = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
+            auto* b = static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
+            if (!a || !b) continue;
+            if (a->mergesSimulationIslands() && b->mergesSimulationIslands()) {
+                getUnionFind().unite(a->getIslandTag(), b->getIslandTag());
+                continue;
+            }
+            for (int side = 0; side < 2; ++side, std::swap(a, b))
+                if (a->isKinematicObject() && a->getActivationState() != ISLAND_SLEEPING &&
+                    a->hasContactResponse() && !b->isStaticOrKinematicObject())
+                    m_pushed.push_back(b);
+        }
+    }
+
     /// An island whose bodies all sleep, and that touches no awake kinematic body, stays asleep this
     /// step whatever happens: building and walking it (every step, for each of a level's resting
     /// crates) changes nothing. Such islands are taken out of the union-find before the islands are
     /// built. The others keep their order and their bodies, so they are solved exactly as before.
-    void LeaveOutSleepingIslands(btCollisionWorld* world) {
+    void LeaveOutSleepingIslands() {
         const int n = static_cast<int>(m_bodies.size());
         if (getUnionFind().getNumElements() != n) return; // every island tag below is an element < n
         m_keep.assign(static_cast<size_t>(n), 0);
@@ -125,15 +150,8 @@ class Islands : public btSimulationIslandManager {
         }
         if (!anyAsleep) return;
         // A kinematic body that is awake wakes what it touches when the islands are built.
-        btBroadphasePairArray& pairs = world->getPairCache()->getOverlappingPairArray();
-        for (int i = 0; i < pairs.size(); ++i) {
-            auto* a = static_cast<const btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
-            auto* b = static_cast<const btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
-            for (int side = 0; side < 2; ++side, std::swap(a, b))
-                if (a->isKinematicObject() && a->getActivationState() != ISLAND_SLEEPING &&
-                    a->hasContactResponse() && b->getIslandTag() >= 0)
-                    m_keep[static_cast<size_t>(b->getIslandTag())] = 1;
-        }
+        for (const btCollisionObject* b : m_pushed)
+            if (b->getIslandTag() >= 0) m_keep[static_cast<size_t>(b->getIslandTag())] = 1;
         int kept = 0;
         m_newIndex.assign(static_cast<size_t>(n), -1);
         for (int i = 0; i < n; ++i)
@@ -157,9 +175,10 @@ class Islands : public btSimulationIslandManager {
     }
 
     bool m_full = true;
-    std::vector<btCollisionObject*> m_bodies; ///< the union-find's bodies, by element
-    std::vector<char> m_keep;                 ///< by island root: the island is built this step
-    std::vector<int> m_newIndex;              ///< by element: its place among the kept, or -1
+    std::vector<btCollisionObject*> m_bodies;       ///< the union-find's bodies, by element
+    std::vector<const btCollisionObject*> m_pushed; ///< dynamic bodies touched by an awake kinematic
+    std::vector<char> m_keep;                       ///< by island root: the island is built this step
+    std::vector<int> m_newIndex;                    ///< by element: its place among the kept, or -1
 };
 
 /// Bullet's world with its per-step passes over every object cut to the bodies that can move. A level
@@ -281,7 +300,7 @@ std::shared_ptr<btDefaultCollisionConfiguration> ThreadConfig() {
 
 PhysicsWorld::PhysicsWorld()
     : m_config(ThreadConfig()), m_dispatcher(std::make_unique<btCollisionDispatcher>(m_config.get())),
-      m_broadphase(std::make_unique<btDbvtBroadphase>()),
+      m_broadphase(std::make_unique<Broadphase>()),
       m_solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
       m_filter(std::make_unique<PairFilter>()) {
     m_broadphase->getOverlappingPairCache()->setOverlapFilterCallback(m_filter.get());

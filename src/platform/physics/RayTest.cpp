@@ -127,7 +127,72 @@ struct Collect : btBroadphaseAabbCallback {
     }
 };
 
+struct Append : btDbvt::ICollide {
+    std::vector<btBroadphaseProxy*>& out;
+    explicit Append(std::vector<btBroadphaseProxy*>& o) : out(o) {}
+    void Process(const btDbvtNode* leaf) override {
+        out.push_back(static_cast<btBroadphaseProxy*>(leaf->data));
+    }
+};
+
+template <class Array, class Item>
+struct Keep : btDbvt::ICollide {
+    Array& out;
+    explicit Keep(Array& o) : out(o) {}
+    void Process(const btDbvtNode* leaf) override {
+        out.push_back(Item{leaf->volume, static_cast<btBroadphaseProxy*>(leaf->data)});
+    }
+};
+
 } // namespace
+
+void Broadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+    // Taking a leaf out of the fixed set puts its sibling in its parent's place: the other leaves keep
+    // their order, so the kept list only loses the proxy.
+    if (static_cast<btDbvtProxy*>(proxy)->stage == STAGECOUNT) {
+        int at = 0;
+        for (int i = 0; i < m_fixedNear.size(); ++i)
+            if (m_fixedNear[i].proxy != proxy) m_fixedNear[at++] = m_fixedNear[i];
+        m_fixedNear.resize(at);
+    }
+    btDbvtBroadphase::destroyProxy(proxy, dispatcher);
+}
+
+void Broadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                         btDispatcher* dispatcher) {
+    // A proxy of the fixed set given new bounds goes back to the moving set.
+    if (static_cast<btDbvtProxy*>(proxy)->stage == STAGECOUNT) FixedChanged();
+    btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
+}
+
+void Broadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
+    // The step optimises the fixed set while it has leaves left to optimise, and moves into it the
+    // proxies of the stage it starts.
+    if (m_fixedleft > 0 || m_stageRoots[(m_stageCurrent + 1) % STAGECOUNT]) FixedChanged();
+    btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
+}
+
+void Broadphase::resetPool(btDispatcher* dispatcher) {
+    FixedChanged();
+    btDbvtBroadphase::resetPool(dispatcher);
+}
+
+void Broadphase::Gather(const btVector3& aabbMin, const btVector3& aabbMax,
+                        std::vector<btBroadphaseProxy*>& out) {
+    const btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
+    Append moving(out);
+    m_sets[0].collideTV(m_sets[0].m_root, box, moving);
+    if (!m_fixedKept || !m_keptBox.Contain(box)) {
+        const btVector3 margin(kKeptMargin, kKeptMargin, kKeptMargin);
+        m_keptBox = btDbvtVolume::FromMM(aabbMin - margin, aabbMax + margin);
+        m_fixedNear.resize(0);
+        Keep<btAlignedObjectArray<Kept>, Kept> keep(m_fixedNear);
+        m_sets[1].collideTV(m_sets[1].m_root, m_keptBox, keep);
+        m_fixedKept = true;
+    }
+    for (int i = 0; i < m_fixedNear.size(); ++i)
+        if (Intersect(m_fixedNear[i].volume, box)) out.push_back(m_fixedNear[i].proxy);
+}
 
 void RayTest(const btCollisionWorld& world, const btVector3& from, const btVector3& to,
              btCollisionWorld::RayResultCallback& callback) {
@@ -138,8 +203,13 @@ void RayTest(const btCollisionWorld& world, const btVector3& from, const btVecto
 void NearbyObjects::Gather(const btCollisionWorld& world, const btVector3& aabbMin,
                            const btVector3& aabbMax) {
     m_proxies.clear();
+    btBroadphaseInterface* broadphase = const_cast<btCollisionWorld&>(world).getBroadphase();
+    if (auto* ours = dynamic_cast<Broadphase*>(broadphase)) {
+        ours->Gather(aabbMin, aabbMax, m_proxies);
+        return;
+    }
     Collect collect(m_proxies);
-    const_cast<btCollisionWorld&>(world).getBroadphase()->aabbTest(aabbMin, aabbMax, collect);
+    broadphase->aabbTest(aabbMin, aabbMax, collect);
 }
 
 void NearbyObjects::RayTest(const btVector3& from, const btVector3& to,

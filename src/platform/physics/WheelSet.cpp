@@ -1,6 +1,8 @@
 #include "platform/physics/WheelSet.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -111,11 +113,19 @@ bool Wheel::GetGroundHit(WheelHit& hit) const {
     return m_hit.valid;
 }
 
+const Quaternion& Wheel::Turn::About(float deg, const Vector3& axis) {
+    if (!valid || std::bit_cast<uint32_t>(deg) != std::bit_cast<uint32_t>(degrees)) {
+        valid = true;
+        degrees = deg;
+        rotation = Quaternion::AngleAxis(deg, axis);
+    }
+    return rotation;
+}
+
 void Wheel::GetLocalPose(Vector3& position, Quaternion& rotation) const {
     const WheelSettings& s = settings;
     position = s.center - Vector3::up() * (std::max(s.suspensionDistance, 0.0f) - m_x);
-    rotation = Quaternion::AngleAxis(steerAngle, Vector3::up()) *
-               Quaternion::AngleAxis(m_spinAngle, Vector3::right());
+    rotation = m_steerTurn.About(steerAngle, Vector3::up()) * m_spinTurn.About(m_spinAngle, Vector3::right());
 }
 
 void Wheel::GetWorldPose(Vector3& position, Quaternion& rotation) const {
