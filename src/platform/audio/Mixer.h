@@ -10,6 +10,7 @@
 // octave up in half the time), at a volume, once or looping. The sum goes through a soft limiter, so
 // the output stays within -1 .. 1 however many voices play at full volume.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -56,7 +57,7 @@ class Mixer {
     float masterVolume() const;
     void SetAllPaused(bool paused);
     int activeVoices() const;
-    /// Main thread: drops the clips of finished voices.
+    /// Main thread: drops the clips of finished voices (takes no lock while none has finished).
     void ReleaseFinished();
 
     /// Mixes `frames` stereo frames into `out` (overwritten), advancing every playing voice. With
@@ -81,7 +82,9 @@ class Mixer {
     };
     Voice* Find(VoiceId id);
     const Voice* Find(VoiceId id) const;
-    static void Advance(Voice& v, double frames);
+    /// Under the lock: the voice has stopped producing sound; its clip waits for ReleaseFinished.
+    void Finish(Voice& v);
+    void Advance(Voice& v, double frames);
 
     int m_rate;
     mutable std::mutex m_lock;
@@ -89,6 +92,8 @@ class Mixer {
     float m_master = 1;
     bool m_allPaused = false;
     bool m_warnedFull = false;
+    /// A voice finished since ReleaseFinished last looked (set under the lock, read before it).
+    std::atomic<bool> m_anyFinished{false};
 };
 
 } // namespace eng
