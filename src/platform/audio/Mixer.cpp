@@ -133,17 +133,17 @@ int Mixer::activeVoices() const {
 
 void Mixer::Finish(Voice& v) {
     v.state = Slot::Finished;
-    m_anyFinished.store(true, std::memory_order_release);
+    m_finishes.fetch_add(1, std::memory_order_release);
 }
 
 void Mixer::ReleaseFinished() {
-    // Most frames no voice finished: the flag says so without the lock the audio thread mixes under.
-    // A voice finishing after the flag is cleared below sets it again, for the next call.
-    if (!m_anyFinished.load(std::memory_order_acquire)) return;
+    // Most frames no voice finished: the count says so without the lock the audio thread mixes under.
+    // A voice finishing after the count is taken below is left for the next call.
+    if (finishes() == m_released) return;
     // Freed after the lock; made only in a frame where a voice finished.
     std::optional<std::array<std::shared_ptr<const AudioClip>, kMaxVoices>> drop;
     std::lock_guard<std::mutex> hold(m_lock);
-    m_anyFinished.store(false, std::memory_order_relaxed);
+    m_released = m_finishes.load(std::memory_order_relaxed);
     for (size_t i = 0; i < m_voices.size(); ++i)
         if (m_voices[i].state == Slot::Finished && m_voices[i].clip) {
             if (!drop) drop.emplace();

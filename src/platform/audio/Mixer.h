@@ -59,6 +59,9 @@ class Mixer {
     int activeVoices() const;
     /// Main thread: drops the clips of finished voices (takes no lock while none has finished).
     void ReleaseFinished();
+    /// Voices finished so far (played out or stopped). A voice can end or be reused only by
+    /// finishing, so a voice found while this read n is still there while it reads n.
+    uint64_t finishes() const { return m_finishes.load(std::memory_order_acquire); }
 
     /// Mixes `frames` stereo frames into `out` (overwritten), advancing every playing voice. With
     /// `out` null only advances (the silent backend). Never allocates.
@@ -92,8 +95,9 @@ class Mixer {
     float m_master = 1;
     bool m_allPaused = false;
     bool m_warnedFull = false;
-    /// A voice finished since ReleaseFinished last looked (set under the lock, read before it).
-    std::atomic<bool> m_anyFinished{false};
+    /// Counted under the lock, read before it.
+    std::atomic<uint64_t> m_finishes{0};
+    uint64_t m_released = 0; ///< main thread: m_finishes when ReleaseFinished last looked
 };
 
 } // namespace eng
