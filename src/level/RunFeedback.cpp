@@ -147,7 +147,7 @@ void RunFeedback::Update() {
         // The streaks slide down the screen, each child on its own phase, wrapping round.
         m_streakPhase = std::fmod(m_streakPhase + dt * 2.4f, 1.0f);
         for (size_t i = 0; i < streaks->childCount(); ++i) {
-            auto* r = dynamic_cast<eng::RectTransform*>(&streaks->child(i).transform());
+            auto* r = eng::AsRectTransform(streaks->child(i).transform());
             if (!r) continue;
             const float k = std::fmod(m_streakPhase + static_cast<float>(i) * 0.37f, 1.0f);
             eng::Vector2 at = r->anchoredPosition();

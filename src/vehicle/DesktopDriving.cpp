@@ -26,32 +26,41 @@ bool AnyKey(std::initializer_list<KeyCode> keys) {
     return false;
 }
 
+// With no key held and no gamepad (the usual frame of a touch or scripted run) every query below
+// answers no: it is not asked.
+float Axis(bool live, GamepadAxis axis) {
+    return live ? Input::GetGamepadAxis(axis) : 0.0f;
+}
+bool Button(bool live, GamepadButton button) {
+    return live && Input::GetGamepadButton(button);
+}
+
 } // namespace
 
 void DesktopDriving::Awake() {
     m_input = GetComponent<InputSystem>();
 }
 
-DesktopDriving::Pedal DesktopDriving::HeldPedal() {
+DesktopDriving::Pedal DesktopDriving::HeldPedal(bool live) {
     // Both triggers' hysteresis is updated every frame, whatever the keys say.
-    const bool rightTrigger = Hysteresis(m_rightTrigger, Input::GetGamepadAxis(GamepadAxis::RightTrigger));
-    const bool leftTrigger = Hysteresis(m_leftTrigger, Input::GetGamepadAxis(GamepadAxis::LeftTrigger));
-    const bool forward = AnyKey({KeyCode::W, KeyCode::UpArrow}) || rightTrigger;
-    const bool back = AnyKey({KeyCode::S, KeyCode::DownArrow}) || leftTrigger;
+    const bool rightTrigger = Hysteresis(m_rightTrigger, Axis(live, GamepadAxis::RightTrigger));
+    const bool leftTrigger = Hysteresis(m_leftTrigger, Axis(live, GamepadAxis::LeftTrigger));
+    const bool forward = (live && AnyKey({KeyCode::W, KeyCode::UpArrow})) || rightTrigger;
+    const bool back = (live && AnyKey({KeyCode::S, KeyCode::DownArrow})) || leftTrigger;
     if (forward && back) return m_pedal == Pedal::None ? Pedal::Accelerator : m_pedal; // the first one held
     if (forward) return Pedal::Accelerator;
     if (back) return Pedal::Reverse;
     return Pedal::None;
 }
 
-DesktopDriving::SteerKey DesktopDriving::HeldSteer() {
-    const float x = Input::GetGamepadAxis(GamepadAxis::LeftX);
+DesktopDriving::SteerKey DesktopDriving::HeldSteer(bool live) {
+    const float x = Axis(live, GamepadAxis::LeftX);
     const bool stickRight = Hysteresis(m_stickRight, x);
     const bool stickLeft = Hysteresis(m_stickLeft, -x);
-    const bool right = AnyKey({KeyCode::D, KeyCode::RightArrow}) ||
-                       Input::GetGamepadButton(GamepadButton::DpadRight) || stickRight;
-    const bool left = AnyKey({KeyCode::A, KeyCode::LeftArrow}) ||
-                      Input::GetGamepadButton(GamepadButton::DpadLeft) || stickLeft;
+    const bool right = (live && AnyKey({KeyCode::D, KeyCode::RightArrow})) ||
+                       Button(live, GamepadButton::DpadRight) || stickRight;
+    const bool left = (live && AnyKey({KeyCode::A, KeyCode::LeftArrow})) ||
+                      Button(live, GamepadButton::DpadLeft) || stickLeft;
     if (right && left) return m_steer == SteerKey::None ? SteerKey::None : m_steer;
     if (right) return SteerKey::Right;
     if (left) return SteerKey::Left;
@@ -63,21 +72,22 @@ void DesktopDriving::Update() {
     if (!m_input) return;
     InputSystem& in = *m_input;
 
-    if (Input::GetKeyDown(KeyCode::R) || Input::GetGamepadButtonDown(GamepadButton::Y)) {
+    const bool live = Input::anyKeyOrPad();
+    if (live && (Input::GetKeyDown(KeyCode::R) || Input::GetGamepadButtonDown(GamepadButton::Y))) {
         in.ToggleReversing();
         m_reverseByKey = false; // the gear is the player's choice now
     }
 
-    SetPedal(in, HeldPedal());
-    SetSteer(in, HeldSteer());
+    SetPedal(in, HeldPedal(live));
+    SetSteer(in, HeldSteer(live));
 
-    const bool brake = Input::GetKey(KeyCode::Space) || Input::GetGamepadButton(GamepadButton::A);
+    const bool brake = (live && Input::GetKey(KeyCode::Space)) || Button(live, GamepadButton::A);
     if (brake != m_brake) {
         m_brake = brake;
         in.Brake(brake);
     }
     const bool boost =
-        AnyKey({KeyCode::LeftShift, KeyCode::RightShift}) || Input::GetGamepadButton(GamepadButton::X);
+        (live && AnyKey({KeyCode::LeftShift, KeyCode::RightShift})) || Button(live, GamepadButton::X);
     if (boost != m_boost) {
         m_boost = boost;
         in.boost(boost);

@@ -37,8 +37,9 @@ class DesktopDriving : public eng::Behaviour {
     enum class Pedal { None, Accelerator, Reverse };
     enum class SteerKey { None, Left, Right };
 
-    Pedal HeldPedal();
-    SteerKey HeldSteer();
+    /// What the keys and gamepad hold; `live` false: nothing is held (Input::anyKeyOrPad).
+    Pedal HeldPedal(bool live);
+    SteerKey HeldSteer(bool live);
     void SetPedal(InputSystem& in, Pedal next);
     void SetSteer(InputSystem& in, SteerKey next);
 

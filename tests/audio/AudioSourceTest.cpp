@@ -50,6 +50,27 @@ TEST_F(AudioSourceTest, PlaysForTheClipLengthDividedByPitch) {
     }
 }
 
+TEST_F(AudioSourceTest, APitchChangedAfterUnchangedFramesReachesTheVoice) {
+    // Frames that change nothing leave the voice alone; the first change must still get through,
+    // also when another source's sound ended in between.
+    struct Case {
+        float later;
+        bool otherEnds;
+        int framesLeft; ///< after 30 frames at pitch 1 (half the clip)
+    };
+    for (const Case& c : {Case{2.0f, false, 15}, Case{0.5f, true, 60}, Case{1.0f, true, 30}}) {
+        auto& s = Source();
+        auto& other = s.gameObject().AddComponent<AudioSource>();
+        other.clip = std::make_shared<AudioClip>("short", 1, 22050, std::vector<float>(2205, 0.1f));
+        s.Play();
+        if (c.otherEnds) other.Play();
+        Frames(30);
+        EXPECT_FALSE(other.isPlaying());
+        s.pitch = c.later;
+        EXPECT_NEAR(FramesUntilSilent(s), c.framesLeft, 1) << "pitch " << c.later;
+    }
+}
+
 TEST_F(AudioSourceTest, PauseHoldsThePositionAndPlayResumesIt) {
     auto& s = Source();
     s.Play();

@@ -135,3 +135,38 @@ TEST(MixerTest, StaleIdsAndBadValuesAreHarmless) {
     EXPECT_FALSE(m.Start(nullptr, 0, 1, 1, false).valid());
     EXPECT_FALSE(m.Start(Constant(0.5f, 0), 0, 1, 1, false).valid());
 }
+
+TEST(MixerTest, ReleaseFinishedDropsTheClipsOfVoicesThatEndedEveryWay) {
+    // Each way a voice ends (played out while mixing or advancing silently, stopped) must reach the
+    // next ReleaseFinished, also after an earlier call found nothing to drop.
+    struct Case {
+        const char* how;
+        void (*end)(Mixer&, Mixer::VoiceId);
+    };
+    const Case cases[] = {
+        {"played out", [](Mixer& m, Mixer::VoiceId) { Mix(m, 10); }},
+        {"advanced out", [](Mixer& m, Mixer::VoiceId) { m.Mix(nullptr, 10); }},
+        {"stopped", [](Mixer& m, Mixer::VoiceId id) { m.Stop(id); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        Mixer m(kRate);
+        auto keep = Constant(0.5f, 1000);
+        m.Start(keep, 0, 1, 1, true);
+        std::weak_ptr<AudioClip> clip;
+        Mixer::VoiceId id;
+        {
+            auto c5 = Constant(0.25f, 5);
+            clip = c5;
+            id = m.Start(std::move(c5), 0, 1, 1, false);
+        }
+        m.ReleaseFinished(); // nothing has finished yet
+        EXPECT_FALSE(clip.expired());
+        c.end(m, id);
+        EXPECT_FALSE(clip.expired()); // the mixer never drops a clip itself
+        m.ReleaseFinished();
+        EXPECT_TRUE(clip.expired());
+        EXPECT_EQ(m.State(id), Mixer::VoiceState::None);
+        EXPECT_EQ(keep.use_count(), 2); // the looping voice keeps its clip
+    }
+}

@@ -229,3 +229,42 @@ TEST_F(InputTest, BackgroundAndMinimiseBroadcastApplicationPauseOncePerChange) {
     Frames(1);
     EXPECT_TRUE(Input::GetKeyUp(KeyCode::W));
 }
+
+TEST_F(InputTest, AnyKeyOrPadFollowsHeldKeysAndPadsAndButtonsStillGoUpOnce) {
+    EXPECT_FALSE(Input::anyKeyOrPad());
+    Input::InjectKey(KeyCode::W, true);
+    Input::InjectKey(KeyCode::W, true); // a repeat holds nothing more
+    Input::InjectKey(KeyCode::D, true);
+    Frames(1);
+    EXPECT_TRUE(Input::anyKeyOrPad());
+    Input::InjectKey(KeyCode::W, false);
+    Frames(1);
+    EXPECT_TRUE(Input::anyKeyOrPad()); // D is still held
+    Input::HandleSdlEvent([] {
+        SDL_Event e = Sdl(SDL_WINDOWEVENT);
+        e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+        return e;
+    }());
+    Frames(1);
+    EXPECT_EQ(Key(KeyCode::D), (Flags{false, false, true})); // losing focus lets go of it
+    EXPECT_FALSE(Input::anyKeyOrPad());
+    Frames(1);
+    EXPECT_EQ(Key(KeyCode::D), (Flags{false, false, false}));
+
+    // Mouse and pad buttons: down for one frame, then held, then up for one frame.
+    Input::InjectMouseButton(1, true, 10, 10);
+    Input::InjectGamepadButton(GamepadButton::A, true);
+    Frames(1);
+    EXPECT_TRUE(Input::anyKeyOrPad()); // the injected pad
+    EXPECT_TRUE(Input::GetMouseButtonDown(1));
+    EXPECT_TRUE(Input::GetGamepadButtonDown(GamepadButton::A));
+    Frames(1);
+    EXPECT_TRUE(Input::GetMouseButton(1) && !Input::GetMouseButtonDown(1));
+    EXPECT_TRUE(Input::GetGamepadButton(GamepadButton::A) && !Input::GetGamepadButtonDown(GamepadButton::A));
+    Input::InjectMouseButton(1, false, 10, 10);
+    Input::InjectGamepadButton(GamepadButton::A, false);
+    Frames(1);
+    EXPECT_TRUE(Input::GetMouseButtonUp(1) && Input::GetGamepadButtonUp(GamepadButton::A));
+    Frames(1);
+    EXPECT_FALSE(Input::GetMouseButtonUp(1) || Input::GetGamepadButtonUp(GamepadButton::A));
+}

@@ -187,3 +187,34 @@ TEST_F(UiTest, FilledImagesCoverTheirShareOfTheRect) {
             << "method " << static_cast<int>(c.method) << " fill " << c.fill;
     }
 }
+
+TEST_F(UiTest, CanvasScaleFollowsEveryInputItIsWorkedOutFrom) {
+    // Changed one at a time on the same canvas, each input must reach the scale at once.
+    Load("Layout", testing_ui::CanvasScene(testing_ui::Box("Box", "[0, 0]", "[100, 100]", "")));
+    Canvas& canvas = *Obj("Canvas").GetComponent<Canvas>();
+    struct Step {
+        const char* what;
+        int w, h;
+        Vector2 reference;
+        float match;
+        float scale;
+    };
+    const Step steps[] = {
+        {"reference screen", 1280, 720, {1280, 720}, 1, 1.0f},
+        {"taller screen", 1280, 1080, {1280, 720}, 1, 1.5f},
+        {"matched by width", 1280, 1080, {1280, 720}, 0, 1.0f},
+        {"smaller reference", 1280, 1080, {640, 360}, 0, 2.0f},
+        {"half way", 1280, 1080, {640, 360}, 0.5f, std::sqrt(2.0f * 3.0f)},
+        {"back to the start", 1280, 720, {1280, 720}, 1, 1.0f},
+    };
+    for (const Step& s : steps) {
+        Screen::SetHeadless(s.w, s.h);
+        canvas.referenceResolution = s.reference;
+        canvas.matchWidthOrHeight = s.match;
+        EXPECT_NEAR(canvas.scaleFactor(), s.scale, 1e-5f) << s.what;
+        EXPECT_NEAR(Rt("Canvas/Box").rect().width, 100.0f, 1e-3f) << s.what; // lays the canvas out
+        EXPECT_NEAR(Rt("Canvas").localScale().x, s.scale, 1e-5f) << s.what;
+    }
+    EXPECT_EQ(AsRectTransform(Obj("Canvas/Box").transform()), &Rt("Canvas/Box"));
+    EXPECT_EQ(AsRectTransform(nullptr), nullptr);
+}

@@ -1,5 +1,8 @@
 #include "platform/audio/AudioSource.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Log.h"
 
@@ -47,6 +50,7 @@ void AudioSource::Play() {
     m.Stop(m_voice);
     m_voice = {};
     m_voiceClip = nullptr;
+    m_syncedMixer = nullptr;
     if (!clip) return;
     m_voice = m.Start(clip, 0.0, mute ? 0.0f : volume, pitch, loop);
     if (!m_voice.valid()) return;
@@ -68,6 +72,7 @@ void AudioSource::Stop() {
     if (Mixer* m = CurrentMixer()) m->Stop(m_voice);
     m_voice = {};
     m_voiceClip = nullptr;
+    m_syncedMixer = nullptr;
     if (m_system) m_system->Untrack(*this);
     m_system = nullptr;
 }
@@ -92,10 +97,28 @@ void AudioSource::SetTime(float seconds) {
 }
 
 void AudioSource::Sync() {
-    // One call to the mixer a frame (each takes the lock the audio thread mixes under).
+    // At most one call to the mixer a frame (each takes the lock the audio thread mixes under), and
+    // none while the voice is known to play on with the values it has.
     Mixer* m = CurrentMixer();
-    if (!m || clip.get() != m_voiceClip || !m->SetParams(m_voice, mute ? 0.0f : volume, pitch, loop))
-        Stop(); // finished (forget the voice), or another clip was set on a playing source
+    const float v = mute ? 0.0f : volume;
+    if (!m || clip.get() != m_voiceClip) {
+        Stop(); // no sound any more, or another clip was set on a playing source
+        return;
+    }
+    const uint64_t finishes = m->finishes();
+    if (m == m_syncedMixer && finishes == m_syncedFinishes &&
+        std::bit_cast<uint32_t>(v) == std::bit_cast<uint32_t>(m_syncedVolume) &&
+        std::bit_cast<uint32_t>(pitch) == std::bit_cast<uint32_t>(m_syncedPitch) && loop == m_syncedLoop)
+        return;
+    if (!m->SetParams(m_voice, v, pitch, loop)) {
+        Stop(); // finished: forget the voice
+        return;
+    }
+    m_syncedMixer = m;
+    m_syncedFinishes = finishes;
+    m_syncedVolume = v;
+    m_syncedPitch = pitch;
+    m_syncedLoop = loop;
 }
 
 void AudioSource::OnEnable() {

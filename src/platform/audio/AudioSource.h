@@ -56,6 +56,12 @@ class AudioSource : public Behaviour {
     AudioSystem* m_system = nullptr; ///< set while tracked
     Mixer::VoiceId m_voice;
     const AudioClip* m_voiceClip = nullptr; ///< the clip the voice plays
+    // What the last sync gave the voice, and the mixer's finish count before it: while neither
+    // changed, the voice plays on with these and the sync has nothing to do.
+    const Mixer* m_syncedMixer = nullptr; ///< null: sync in full
+    uint64_t m_syncedFinishes = 0;
+    float m_syncedVolume = 0, m_syncedPitch = 0;
+    bool m_syncedLoop = false;
 };
 
 /// The ears of the scene: one per scene, usually on the camera. Sound is not placed in space; the

@@ -57,7 +57,10 @@ AudioSystem::~AudioSystem() {
     if (m_device) SDL_CloseAudioDevice(m_device); // waits for the callback to finish
     m_device = 0;
     for (AudioSource* s : m_tracked.items())
-        if (s) s->m_system = nullptr;
+        if (s) {
+            s->m_system = nullptr;
+            s->m_syncedMixer = nullptr; // a later mixer may come at the same address
+        }
     m_tracked.Clear();
     if (s_current == this) s_current = nullptr;
     if (m_sdlAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -70,7 +70,7 @@ Mixer::VoiceId Mixer::Start(std::shared_ptr<const AudioClip> clip, double startS
 
 void Mixer::Stop(VoiceId id) {
     std::lock_guard<std::mutex> hold(m_lock);
-    if (Voice* v = Find(id)) v->state = Slot::Finished;
+    if (Voice* v = Find(id)) Finish(*v);
 }
 
 void Mixer::SetPaused(VoiceId id, bool paused) {
@@ -131,10 +131,19 @@ int Mixer::activeVoices() const {
     return n;
 }
 
+void Mixer::Finish(Voice& v) {
+    v.state = Slot::Finished;
+    m_finishes.fetch_add(1, std::memory_order_release);
+}
+
 void Mixer::ReleaseFinished() {
-    // Freed after the lock; made only in a frame where a voice finished (most frames none does).
+    // Most frames no voice finished: the count says so without the lock the audio thread mixes under.
+    // A voice finishing after the count is taken below is left for the next call.
+    if (finishes() == m_released) return;
+    // Freed after the lock; made only in a frame where a voice finished.
     std::optional<std::array<std::shared_ptr<const AudioClip>, kMaxVoices>> drop;
     std::lock_guard<std::mutex> hold(m_lock);
+    m_released = m_finishes.load(std::memory_order_relaxed);
     for (size_t i = 0; i < m_voices.size(); ++i)
         if (m_voices[i].state == Slot::Finished && m_voices[i].clip) {
             if (!drop) drop.emplace();
@@ -151,7 +160,7 @@ void Mixer::Advance(Voice& v, double frames) {
         v.position = std::fmod(v.position, static_cast<double>(v.frames));
     } else {
         v.position = static_cast<double>(v.frames);
-        v.state = Slot::Finished;
+        Finish(v);
     }
 }
 
@@ -192,7 +201,7 @@ void Mixer::Mix(float* out, int frames) {
                     v.position = std::fmod(v.position, static_cast<double>(n));
                 } else {
                     v.position = static_cast<double>(n);
-                    v.state = Slot::Finished;
+                    Finish(v);
                     break;
                 }
             }

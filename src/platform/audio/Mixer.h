@@ -10,6 +10,7 @@
 // octave up in half the time), at a volume, once or looping. The sum goes through a soft limiter, so
 // the output stays within -1 .. 1 however many voices play at full volume.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -56,8 +57,11 @@ class Mixer {
     float masterVolume() const;
     void SetAllPaused(bool paused);
     int activeVoices() const;
-    /// Main thread: drops the clips of finished voices.
+    /// Main thread: drops the clips of finished voices (takes no lock while none has finished).
     void ReleaseFinished();
+    /// Voices finished so far (played out or stopped). A voice can end or be reused only by
+    /// finishing, so a voice found while this read n is still there while it reads n.
+    uint64_t finishes() const { return m_finishes.load(std::memory_order_acquire); }
 
     /// Mixes `frames` stereo frames into `out` (overwritten), advancing every playing voice. With
     /// `out` null only advances (the silent backend). Never allocates.
@@ -81,7 +85,9 @@ class Mixer {
     };
     Voice* Find(VoiceId id);
     const Voice* Find(VoiceId id) const;
-    static void Advance(Voice& v, double frames);
+    /// Under the lock: the voice has stopped producing sound; its clip waits for ReleaseFinished.
+    void Finish(Voice& v);
+    void Advance(Voice& v, double frames);
 
     int m_rate;
     mutable std::mutex m_lock;
@@ -89,6 +95,9 @@ class Mixer {
     float m_master = 1;
     bool m_allPaused = false;
     bool m_warnedFull = false;
+    /// Counted under the lock, read before it.
+    std::atomic<uint64_t> m_finishes{0};
+    uint64_t m_released = 0; ///< main thread: m_finishes when ReleaseFinished last looked
 };
 
 } // namespace eng

@@ -94,6 +94,8 @@ struct State {
     Vector3 sensor{0, 0, -1};
     bool paused = false;
     int32_t nextInjectedPad = -2; ///< instance ids of injected pads count down, clear of SDL's (>= 0)
+    int keysHeld = 0;             ///< keys whose `held` is set
+    bool edges = false;           ///< some button's `down` or `up` is set (cleared at the next frame)
 };
 
 State& S() {
@@ -215,7 +217,16 @@ bool ApplyButton(ButtonState& b, bool down) {
         b.held = false;
         b.up = true;
     }
+    S().edges = true;
     return true;
+}
+
+/// ApplyButton for a key, counting the keys held.
+bool ApplyKey(ButtonState& k, bool down) {
+    const bool was = k.held;
+    const bool applied = ApplyButton(k, down);
+    S().keysHeld += static_cast<int>(k.held) - static_cast<int>(was);
+    return applied;
 }
 
 TouchState* FindTouch(TouchSource src, int64_t id) {
@@ -351,7 +362,7 @@ bool Apply(const RawEvent& e) {
     switch (e.kind) {
     case RawEvent::Key: {
         int i = KeyIndex(static_cast<KeyCode>(e.code));
-        return i < 0 || ApplyButton(s.keys[i], e.down);
+        return i < 0 || ApplyKey(s.keys[i], e.down);
     }
     case RawEvent::MouseButton: {
         if (e.code < 0 || e.code >= kMouseButtons) return true;
@@ -434,7 +445,7 @@ bool Apply(const RawEvent& e) {
     }
     case RawEvent::FocusLost: {
         for (auto& k : s.keys)
-            if (k.held && !k.down) ApplyButton(k, false);
+            if (k.held && !k.down) ApplyKey(k, false);
         for (auto& m : s.mouse)
             if (m.held && !m.down) ApplyButton(m, false);
         for (auto& t : s.touchStates)
@@ -500,6 +511,11 @@ void Push(const RawEvent& e) {
 } // namespace
 
 // --- queries -------------------------------------------------------------------------------------------
+
+bool Input::anyKeyOrPad() {
+    const auto& s = S();
+    return s.keysHeld > 0 || !s.pads.empty();
+}
 
 bool Input::GetKey(KeyCode key) {
     int i = KeyIndex(key);
@@ -850,13 +866,16 @@ void Input::HandleSdlEvent(const SDL_Event& ev) {
 
 void Input::NewFrame(float dt) {
     auto& s = S();
-    for (auto& k : s.keys)
-        k.down = k.up = false;
-    for (auto& m : s.mouse)
-        m.down = m.up = false;
-    for (auto& p : s.pads)
-        for (auto& b : p.buttons)
-            b.down = b.up = false;
+    if (s.edges) { // most frames no button went down or up
+        s.edges = false;
+        for (auto& k : s.keys)
+            k.down = k.up = false;
+        for (auto& m : s.mouse)
+            m.down = m.up = false;
+        for (auto& p : s.pads)
+            for (auto& b : p.buttons)
+                b.down = b.up = false;
+    }
     std::erase_if(s.touchStates, [](const TouchState& t) {
         return t.touch.phase == TouchPhase::Ended || t.touch.phase == TouchPhase::Canceled;
     });

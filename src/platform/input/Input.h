@@ -109,6 +109,9 @@ class Input {
     static bool GetKey(KeyCode key);
     static bool GetKeyDown(KeyCode key);
     static bool GetKeyUp(KeyCode key);
+    /// False while no key is held and no gamepad is connected or injected: every key and gamepad
+    /// query then answers no (0 for an axis). A quick test before asking many of them.
+    static bool anyKeyOrPad();
 
     // --- mouse (button 0 left, 1 right, 2 middle; other numbers are never down) ----------------------
     static bool GetMouseButton(int button);

@@ -64,7 +64,7 @@ void Write(GameObject& target, AnimProperty p, const Sampled& s) {
     Transform& t = target.transform();
     switch (p) {
     case AnimProperty::AnchoredPosition:
-        if (auto* rt = dynamic_cast<RectTransform*>(&t)) {
+        if (auto* rt = AsRectTransform(t)) {
             // Both values given: no need to read the old one (reading lays out, as setting does).
             const Vector2 old = s.n >= 2 ? Vector2{} : rt->anchoredPosition();
             rt->SetAnchoredPosition({at(0, old.x), at(1, old.y)});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -32,7 +33,7 @@ void AppendHierarchyKey(const GameObject& o, std::vector<size_t>& keys) {
 void Walk(GameObject& o, const Rect& parentRect, std::vector<Graphic*>* out) {
     if (!o.activeSelf() || o.isBeingDestroyed()) return;
     Rect r = parentRect;
-    if (auto* rt = dynamic_cast<RectTransform*>(&o.transform())) {
+    if (auto* rt = AsRectTransform(o.transform())) {
         rt->LayoutFrom(parentRect);
         r = rt->layoutRect();
     }
@@ -51,10 +52,15 @@ void Canvas::Fields(FieldVisitor& v) {
 }
 
 float Canvas::ScaleFor(float w, float h) const {
+    const float key[5] = {w, h, referenceResolution.x, referenceResolution.y, matchWidthOrHeight};
+    if (m_scale > 0 && std::memcmp(key, m_scaleKey, sizeof key) == 0) return m_scale;
     const float rw = std::max(referenceResolution.x, 1.0f), rh = std::max(referenceResolution.y, 1.0f);
     const float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
     const float lw = std::log2(std::max(w, 1.0f) / rw), lh = std::log2(std::max(h, 1.0f) / rh);
-    return std::exp2(lw + (lh - lw) * m);
+    const float scale = std::exp2(lw + (lh - lw) * m);
+    std::memcpy(m_scaleKey, key, sizeof key);
+    m_scale = scale;
+    return scale;
 }
 
 float Canvas::scaleFactor() const {
@@ -68,7 +74,7 @@ bool Canvas::isRootCanvas() const {
 }
 
 RectTransform* Canvas::rectTransform() const {
-    return dynamic_cast<RectTransform*>(&gameObject().transform());
+    return AsRectTransform(gameObject().transform());
 }
 
 void Canvas::LayoutRoot() {

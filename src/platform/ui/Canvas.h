@@ -55,6 +55,10 @@ class Canvas : public Behaviour {
 
   private:
     bool m_warned = false;
+    /// The last scale worked out, and its inputs (screen width and height, reference resolution,
+    /// match), bit for bit: layout asks for the same one several times a frame.
+    mutable float m_scaleKey[5] = {};
+    mutable float m_scale = 0;
 };
 
 } // namespace eng

@@ -18,7 +18,7 @@ class Graphic : public Behaviour {
     /// Takes pointer events when active and enabled.
     bool raycastTarget = true;
 
-    RectTransform* rectTransform() const { return dynamic_cast<RectTransform*>(&transform()); }
+    RectTransform* rectTransform() const { return AsRectTransform(transform()); }
     /// `color` times the tint a button puts on its target graphic.
     Color drawColor() const;
     /// Set by a Button on its target graphic (pressed, disabled); white when none.

@@ -104,7 +104,7 @@ void RectTransform::UpdateLayout() {
         own->LayoutRoot();
         return;
     }
-    if (auto* pr = dynamic_cast<RectTransform*>(parent())) {
+    if (auto* pr = AsRectTransform(parent())) {
         pr->UpdateLayout();
         LayoutFrom(pr->m_rect);
     } else {

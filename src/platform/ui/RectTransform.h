@@ -17,6 +17,7 @@
 // before the first layout as well: a local position set in code (at Awake or Start) wins over the
 // anchored position the data gave; a data entry with only a "position" is taken as that position.
 #include <array>
+#include <typeinfo>
 
 #include "platform/core/Transform.h"
 #include "platform/ui/Rect.h"
@@ -83,6 +84,17 @@ class RectTransform : public Transform {
     Ref<Canvas> m_rootCanvas;
     uint64_t m_rootCanvasTree = ~uint64_t{0};
 };
+
+/// `t` as a rect transform, or null: what dynamic_cast gives, found without its class walk for an
+/// object of exactly this class (every rect transform today; layout asks several times a frame).
+inline RectTransform* AsRectTransform(Transform* t) {
+    if (!t) return nullptr;
+    if (typeid(*t) == typeid(RectTransform)) return static_cast<RectTransform*>(t);
+    return dynamic_cast<RectTransform*>(t);
+}
+inline RectTransform* AsRectTransform(Transform& t) {
+    return AsRectTransform(&t);
+}
 
 /// A screen point from a UI world point (screen-space UI: the same pixels; no camera).
 inline Vector2 WorldToScreenPoint(const Vector3& world) {

@@ -15,9 +15,9 @@ void ScaleToFit::Fields(FieldVisitor& v) {
 }
 
 void ScaleToFit::Fit() {
-    auto* self = dynamic_cast<RectTransform*>(&transform());
+    auto* self = AsRectTransform(transform());
     GameObject* parent = gameObject().parent();
-    auto* box = parent ? dynamic_cast<RectTransform*>(&parent->transform()) : nullptr;
+    auto* box = parent ? AsRectTransform(parent->transform()) : nullptr;
     if (!self || !box || !(referenceSize.x > 0) || !(referenceSize.y > 0)) return;
     const Rect r = box->rect();
     if (!(r.width > 0) || !(r.height > 0) || !std::isfinite(r.width) || !std::isfinite(r.height)) return;
