@@ -20,37 +20,37 @@ namespace {
 
 AudioSystem::AudioSystem(Runtime& rt) {
     m_tracked.Reserve(64); // a sound starting during play takes nothing from the heap
-    int rate = kOutputRate;
+    m_mixer = std::make_unique<Mixer>(kOutputRate);
+    s_current = this;
     if (!rt.headless()) {
         RouteSoundLibraryErrorsToLog();
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            Log::Warning(std::string("Audio: no sound (SDL audio failed to start: ") + SDL_GetError() +
-                         "); carrying on silently");
-        } else {
-            m_sdlAudio = true;
-            SDL_AudioSpec want{}, have{};
-            want.freq = kOutputRate;
-            want.format = AUDIO_F32SYS;
-            want.channels = Mixer::kChannels;
-            want.samples = 512;
-            want.callback = &AudioSystem::Callback;
-            want.userdata = this;
-            m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
-                                           SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
-            if (m_device == 0) {
-                Log::Warning(std::string("Audio: no sound device (") + SDL_GetError() +
-                             "); carrying on silently");
-            } else {
-                rate = have.freq;
-                Log::Info(
-                    "Audio: " + std::string(SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?") +
-                    " at " + std::to_string(have.freq) + " Hz");
-            }
-        }
+        m_devicePending = true; // opened once the first frame is on screen (BeginFrame)
     }
-    m_mixer = std::make_unique<Mixer>(rate);
-    s_current = this;
-    if (m_device) SDL_PauseAudioDevice(m_device, 0);
+}
+
+void AudioSystem::OpenDevice() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        Log::Warning(std::string("Audio: no sound (SDL audio failed to start: ") + SDL_GetError() +
+                     "); carrying on silently");
+        return;
+    }
+    m_sdlAudio = true;
+    // The mixer runs at its own rate from the start: a device at another rate is converted to by SDL.
+    SDL_AudioSpec want{}, have{};
+    want.freq = m_mixer->outputRate();
+    want.format = AUDIO_F32SYS;
+    want.channels = Mixer::kChannels;
+    want.samples = 512;
+    want.callback = &AudioSystem::Callback;
+    want.userdata = this;
+    m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    if (m_device == 0) {
+        Log::Warning(std::string("Audio: no sound device (") + SDL_GetError() + "); carrying on silently");
+        return;
+    }
+    Log::Info("Audio: " + std::string(SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?") +
+              " at " + std::to_string(have.freq) + " Hz");
+    SDL_PauseAudioDevice(m_device, 0);
 }
 
 AudioSystem::~AudioSystem() {
@@ -73,6 +73,12 @@ void AudioSystem::Callback(void* self, uint8_t* stream, int len) {
 }
 
 void AudioSystem::BeginFrame() {
+    if (m_devicePending) {
+        // Frame 1 waits for nothing the player does not see; its sounds start with the device.
+        if (++m_framesBegun < 2) return;
+        m_devicePending = false;
+        OpenDevice();
+    }
     if (!m_device) {
         double want = static_cast<double>(Time::unscaledDeltaTime()) * m_mixer->outputRate() + m_carry;
         double whole = std::floor(want);
