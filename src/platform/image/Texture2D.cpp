@@ -170,13 +170,20 @@ bool Texture2D::DecodeRows(int shrink, const std::function<void(int, int, const 
                 Sum& s = sums[static_cast<size_t>(o)];
                 const int end = std::min(x + shrink, w);
                 s.n += static_cast<uint32_t>(end - x);
+                // Summed in locals: stores through `s` could alias the bytes read (they are chars), so
+                // adding to it pixel by pixel made every pixel a store and a reload.
+                uint32_t sa = 0, sr = 0, sg = 0, sb = 0;
                 for (; x < end; ++x, p += 4) {
                     const uint32_t a = p[3];
-                    s.a += a;
-                    s.r += p[0] * a;
-                    s.g += p[1] * a;
-                    s.b += p[2] * a;
+                    sa += a;
+                    sr += p[0] * a;
+                    sg += p[1] * a;
+                    sb += p[2] * a;
                 }
+                s.a += sa;
+                s.r += sr;
+                s.g += sg;
+                s.b += sb;
             }
             if (++rowsIn % shrink == 0 || rowsIn == m_height) flushRow();
         }
