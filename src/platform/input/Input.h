@@ -110,7 +110,8 @@ class Input {
     static bool GetKeyDown(KeyCode key);
     static bool GetKeyUp(KeyCode key);
     /// False while no key is held and no gamepad is connected or injected: every key and gamepad
-    /// query then answers no (0 for an axis). A quick test before asking many of them.
+    /// query then answers no (0 for an axis), but GetKeyUp for a key let go this frame. A quick test
+    /// before asking many of them (a key pressed this frame is held in it).
     static bool anyKeyOrPad();
 
     // --- mouse (button 0 left, 1 right, 2 middle; other numbers are never down) ----------------------
