@@ -1,7 +1,5 @@
 #include "level/BoosterRotation.h"
 
-#include <bit>
-#include <cstdint>
 #include <string>
 
 #include "platform/core/Log.h"
@@ -45,14 +43,10 @@ void BoosterRotation::Start() {
 void BoosterRotation::Update() {
     // Transform::Rotate about the own z axis, with the turn of a frame kept while the frame time
     // stays the same to the bit (the fixed frame of a steady run): no sine and cosine each frame.
-    const float degrees = kSpinDegreesPerSecond * eng::Time::deltaTime();
-    if (!m_haveTurn || std::bit_cast<uint32_t>(degrees) != std::bit_cast<uint32_t>(m_turnDegrees)) {
-        m_turnDegrees = degrees;
-        m_turn = eng::Quaternion::AngleAxis(degrees, eng::Vector3::forward());
-        m_haveTurn = true;
-    }
+    const eng::Quaternion& turn =
+        m_turn.About(kSpinDegreesPerSecond * eng::Time::deltaTime(), eng::Vector3::forward());
     eng::Transform& t = transform();
-    t.SetLocalRotation(t.localRotation() * m_turn);
+    t.SetLocalRotation(t.localRotation() * turn);
 }
 
 void BoosterRotation::OnTriggerEnter(eng::Collider& other) {

@@ -34,9 +34,7 @@ class BoosterRotation : public eng::Behaviour {
     void OnTriggerEnter(eng::Collider& other) override;
 
   private:
-    bool m_haveTurn = false;
-    float m_turnDegrees = 0; ///< the frame's turn m_turn is for
-    eng::Quaternion m_turn;  ///< about the own z axis
+    eng::KeptTurn m_turn; ///< a frame's turn about the own z axis
 };
 
 } // namespace game

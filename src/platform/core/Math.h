@@ -6,6 +6,7 @@
 // above); a positive rotation about +X turns +Z toward -Y (nose down). Euler angles (x, y, z) are
 // applied Z first, then X, then Y: q = qY * qX * qZ.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -156,6 +157,26 @@ struct Quaternion {
     Vector3 eulerAngles() const;
     /// The turn about +Y in degrees: eulerAngles().y to the last bit, without the other two angles.
     float heading() const;
+};
+
+/// Quaternion::AngleAxis about one fixed axis, kept for the angle it was made for (compared to the
+/// bit): asked again with the same angle (a wheel's steer held, the spin of a steady frame) it costs no
+/// sine and cosine and gives the very same rotation.
+class KeptTurn {
+  public:
+    const Quaternion& About(float degrees, const Vector3& axis) {
+        if (!m_valid || std::bit_cast<uint32_t>(degrees) != std::bit_cast<uint32_t>(m_degrees)) {
+            m_valid = true;
+            m_degrees = degrees;
+            m_rotation = Quaternion::AngleAxis(degrees, axis);
+        }
+        return m_rotation;
+    }
+
+  private:
+    bool m_valid = false;
+    float m_degrees = 0;
+    Quaternion m_rotation;
 };
 
 struct Color {

@@ -1,8 +1,6 @@
 #include "platform/physics/WheelSet.h"
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -111,15 +109,6 @@ float Wheel::rpm() const {
 bool Wheel::GetGroundHit(WheelHit& hit) const {
     hit = m_hit;
     return m_hit.valid;
-}
-
-const Quaternion& Wheel::Turn::About(float deg, const Vector3& axis) {
-    if (!valid || std::bit_cast<uint32_t>(deg) != std::bit_cast<uint32_t>(degrees)) {
-        valid = true;
-        degrees = deg;
-        rotation = Quaternion::AngleAxis(deg, axis);
-    }
-    return rotation;
 }
 
 void Wheel::GetLocalPose(Vector3& position, Quaternion& rotation) const {

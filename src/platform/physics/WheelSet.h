@@ -106,15 +106,9 @@ class Wheel {
     float m_brakeLeft = 0; ///< N·m·s of brake impulse not used up by stopping the wheel this step
     WheelHit m_hit;
     const Body* m_body = nullptr;
-    /// GetLocalPose's two turns, kept for the angles (to the bit) they were made for: the steer stays
-    /// put on the rear wheels and on straights, the spin between the steps of a frame.
-    struct Turn {
-        bool valid = false;
-        float degrees = 0;
-        Quaternion rotation;
-        const Quaternion& About(float deg, const Vector3& axis);
-    };
-    mutable Turn m_steerTurn, m_spinTurn;
+    /// GetLocalPose's two turns, kept for their angles: the steer stays put on the rear wheels and on
+    /// straights, the spin between the steps of a frame.
+    mutable KeptTurn m_steerTurn, m_spinTurn;
     // Per-step solver state.
     float m_sprungMass = 0;
     float m_invInertia = 0;
