@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Cast.h"
 #include "platform/core/GameObject.h"
 
 namespace eng {
@@ -36,36 +37,22 @@ class Scene {
     /// Per-scene state that a subsystem attaches (the physics world, for one).
     struct Extension {
         virtual ~Extension() = default;
-
-      private:
-        friend class Scene;
-        const void* m_addedAs = nullptr; ///< the type it was added as (Scene::KindOf)
     };
-    /// The first extension that is a T. One added as a T is known without a cast: the physics step
-    /// asks for the scene's world a few times every frame.
+    /// The first extension that is a T (the physics step asks for the scene's world every frame).
     template <class T>
     T* extension() const {
-        for (auto& e : m_extensions) {
-            if (e->m_addedAs == KindOf<T>()) return static_cast<T*>(e.get());
-            if (auto* t = dynamic_cast<T*>(e.get())) return t;
-        }
+        for (auto& e : m_extensions)
+            if (auto* t = ExactFirstCast<T>(e.get())) return t;
         return nullptr;
     }
     template <class T>
     T& AddExtension(std::unique_ptr<T> e) {
         T& ref = *e;
-        e->m_addedAs = KindOf<T>();
         m_extensions.push_back(std::move(e));
         return ref;
     }
 
   private:
-    /// One address per type.
-    template <class T>
-    static const void* KindOf() {
-        static const char kind = 0;
-        return &kind;
-    }
     std::string m_name;
     int m_buildIndex;
     bool m_running = false;

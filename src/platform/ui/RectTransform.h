@@ -17,8 +17,8 @@
 // before the first layout as well: a local position set in code (at Awake or Start) wins over the
 // anchored position the data gave; a data entry with only a "position" is taken as that position.
 #include <array>
-#include <typeinfo>
 
+#include "platform/core/Cast.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/Rect.h"
 
@@ -85,12 +85,9 @@ class RectTransform : public Transform {
     uint64_t m_rootCanvasTree = ~uint64_t{0};
 };
 
-/// `t` as a rect transform, or null: what dynamic_cast gives, found without its class walk for an
-/// object of exactly this class (every rect transform today; layout asks several times a frame).
+/// `t` as a rect transform, or null (layout asks several times a frame).
 inline RectTransform* AsRectTransform(Transform* t) {
-    if (!t) return nullptr;
-    if (typeid(*t) == typeid(RectTransform)) return static_cast<RectTransform*>(t);
-    return dynamic_cast<RectTransform*>(t);
+    return ExactFirstCast<RectTransform>(t);
 }
 inline RectTransform* AsRectTransform(Transform& t) {
     return AsRectTransform(&t);
