@@ -135,15 +135,6 @@ struct Append : btDbvt::ICollide {
     }
 };
 
-template <class Array, class Item>
-struct Keep : btDbvt::ICollide {
-    Array& out;
-    explicit Keep(Array& o) : out(o) {}
-    void Process(const btDbvtNode* leaf) override {
-        out.push_back(Item{leaf->volume, static_cast<btBroadphaseProxy*>(leaf->data)});
-    }
-};
-
 } // namespace
 
 void Broadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
@@ -186,7 +177,13 @@ void Broadphase::Gather(const btVector3& aabbMin, const btVector3& aabbMax,
         const btVector3 margin(kKeptMargin, kKeptMargin, kKeptMargin);
         m_keptBox = btDbvtVolume::FromMM(aabbMin - margin, aabbMax + margin);
         m_fixedNear.resize(0);
-        Keep<btAlignedObjectArray<Kept>, Kept> keep(m_fixedNear);
+        struct Keep : btDbvt::ICollide {
+            btAlignedObjectArray<Kept>& out;
+            explicit Keep(btAlignedObjectArray<Kept>& o) : out(o) {}
+            void Process(const btDbvtNode* leaf) override {
+                out.push_back(Kept{leaf->volume, static_cast<btBroadphaseProxy*>(leaf->data)});
+            }
+        } keep(m_fixedNear);
         m_sets[1].collideTV(m_sets[1].m_root, m_keptBox, keep);
         m_fixedKept = true;
     }
